@@ -1,0 +1,67 @@
+# The two everyday commands are `make run` and `make test`; both install what is missing first.
+BUILD_TYPE ?= RelWithDebInfo
+BUILD_DIR ?= build
+WERROR ?= OFF
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
+CMAKE_FLAGS ?=
+
+# Desktop tests need an X display; start a virtual one when none is open.
+ifeq ($(strip $(DISPLAY)),)
+WITH_DISPLAY = xvfb-run -a -s "-noreset -screen 0 1280x1024x24"
+else
+WITH_DISPLAY =
+endif
+
+.PHONY: all deps build run test test-sanitize bench fuzz install package format clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh build test
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DQUILLMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	cd examples && ../$(BUILD_DIR)/app/Quillmere
+
+test: build
+	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug \
+	    CMAKE_FLAGS="-DQUILLMERE_SANITIZE=ON $(CMAKE_FLAGS)"
+
+bench:
+	@tools/install-deps.sh build bench
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS=OFF \
+	    -DQUILLMERE_BUILD_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS)
+	cd build-bench && $(WITH_DISPLAY) ../tools/run-benchmarks.sh
+
+fuzz:
+	@tools/install-deps.sh build fuzz
+	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DQUILLMERE_BUILD_TESTS=OFF -DQUILLMERE_BUILD_GUI=OFF -DQUILLMERE_BUILD_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package:
+	@tools/install-deps.sh build package
+	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS=OFF \
+	    -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-sanitize build-bench build-fuzz build-package

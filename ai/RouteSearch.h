@@ -1,0 +1,36 @@
+// Breadth-first search for a route with the fewest connections between two maps. The constructor
+// runs the whole search; which of several shortest routes is found follows from the queue order
+// (nodes expanded in the order queued, each node's edges in list order), and callers rely on it.
+#pragma once
+
+#include "ai/SparseGraph.h"
+
+#include <vector>
+
+class RouteSearch
+{
+public:
+    enum
+    {
+        MARK_SEEN = 0,
+        MARK_UNSEEN = 1,
+        NO_PARENT = 2
+    };
+
+    // nSource must be a valid slot of the graph; a target outside it is never reached.
+    RouteSearch(const SparseGraph& graph, int nSource, int nTarget);
+
+    bool TargetReached() const { return m_bTargetReached; }
+    // Source first, target last; empty when the search failed.
+    std::vector<int> RouteToTarget() const;
+
+private:
+    bool Explore();
+
+    const SparseGraph& m_Graph;
+    std::vector<int> m_Marks;
+    std::vector<int> m_Parents;
+    int m_nSource;
+    int m_nTarget;
+    bool m_bTargetReached = false;
+};

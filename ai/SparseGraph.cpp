@@ -1,0 +1,140 @@
+#include "SparseGraph.h"
+
+#include <algorithm>
+#include <cstdio>
+
+// A failed check is reported and the operation returns with the graph unchanged: a damaged file
+// or a stale row must never take the editor down.
+#define GRAPH_CHECK(condition, text)                                                               \
+    ((condition) ? true : (ReportFailedCheck(#condition, text, __LINE__), false))
+
+namespace
+{
+void ReportFailedCheck(const char* pszCondition, const char* pszText, int nLine)
+{
+    std::fprintf(stderr, "ai/SparseGraph.cpp(%d): check failed: %s: %s\n", nLine, pszText,
+                 pszCondition);
+}
+} // namespace
+
+SparseGraph::SparseGraph(bool bDirected) : m_bDirected(bDirected ? 1 : 0) {}
+
+SparseGraph::~SparseGraph()
+{
+    // Edge lists go first, then the node table.
+    m_EdgeLists.clear();
+    m_Nodes.clear();
+}
+
+int SparseGraph::AddNode(MapNode node)
+{
+    const int nEntryNext = m_nNextNodeIndex;
+    const int i = node.GetIndex();
+    if (i >= 0 && i < NodeSlotCount())
+    {
+        if (!GRAPH_CHECK(m_Nodes[i].GetIndex() == INVALID_NODE_INDEX,
+                         "<SparseGraph::AddNode>: Attempting to add a node with a duplicate ID"))
+            return nEntryNext;
+        m_Nodes[i] = node;
+        return nEntryNext;
+    }
+    if (!GRAPH_CHECK(node.GetIndex() == m_nNextNodeIndex, "<SparseGraph::AddNode>:invalid index"))
+        return nEntryNext;
+    m_Nodes.push_back(node);
+    m_EdgeLists.emplace_back();
+    ++m_nNextNodeIndex;
+    return nEntryNext;
+}
+
+void SparseGraph::AddEdge(MapEdge edge)
+{
+    const int nFrom = edge.GetFrom();
+    const int nTo = edge.GetTo();
+    if (!GRAPH_CHECK((edge.GetFrom() >= 0) && (edge.GetTo() >= 0) &&
+                         (edge.GetFrom() < m_nNextNodeIndex) && (edge.GetTo() < m_nNextNodeIndex),
+                     "<SparseGraph::AddEdge>: invalid node index"))
+        return;
+    if (!IsActive(nFrom) || !IsActive(nTo))
+        return;
+    if (IsNewEdge(nFrom, nTo))
+        AppendEdge(edge);
+    // The reverse test runs after the forward append, so a self-loop is stored once.
+    if (m_bDirected == 0 && IsNewEdge(nTo, nFrom))
+        AppendEdge(MapEdge(nTo, nFrom, edge.GetCost()));
+}
+
+void SparseGraph::RemoveEdge(int nFrom, int nTo)
+{
+    if (!GRAPH_CHECK((nFrom >= 0) && (nTo >= 0) && (nFrom < (int)m_Nodes.size()) &&
+                         (nTo < (int)m_Nodes.size()),
+                     "<SparseGraph::RemoveEdge>:invalid node index"))
+        return;
+    auto removeFirst = [this](int nList, int nTarget)
+    {
+        EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
+        auto it = std::find_if(edges.begin(), edges.end(),
+                               [nTarget](const MapEdge& e) { return e.GetTo() == nTarget; });
+        if (it != edges.end())
+            edges.erase(it);
+    };
+    if (m_bDirected == 0)
+        removeFirst(nTo, nFrom);
+    removeFirst(nFrom, nTo);
+}
+
+bool SparseGraph::HasEdge(int nFrom, int nTo) const
+{
+    if (!IsActive(nFrom) || !IsActive(nTo))
+        return false;
+    return !IsNewEdge(nFrom, nTo);
+}
+
+int SparseGraph::CountActiveNodes() const
+{
+    return static_cast<int>(std::count_if(m_Nodes.begin(), m_Nodes.end(), [](const MapNode& node)
+                                          { return node.GetIndex() != INVALID_NODE_INDEX; }));
+}
+
+bool SparseGraph::IsNewEdge(int nFrom, int nTo) const
+{
+    const EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nFrom)];
+    return std::none_of(edges.begin(), edges.end(),
+                        [nTo](const MapEdge& e) { return e.GetTo() == nTo; });
+}
+
+bool SparseGraph::IsActive(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < NodeSlotCount() &&
+           m_Nodes[static_cast<std::size_t>(nIndex)].GetIndex() != INVALID_NODE_INDEX;
+}
+
+void SparseGraph::AppendEdge(const MapEdge& edge)
+{
+    m_EdgeLists[static_cast<std::size_t>(edge.GetFrom())].push_back(edge);
+}
+
+const MapNode* SparseGraph::ActiveNodeIterator::Begin()
+{
+    m_nPosition = 0;
+    return SkipInactive();
+}
+
+const MapNode* SparseGraph::ActiveNodeIterator::Next()
+{
+    if (m_nPosition < m_Graph.m_Nodes.size())
+        ++m_nPosition;
+    return SkipInactive();
+}
+
+bool SparseGraph::ActiveNodeIterator::End() const
+{
+    return m_nPosition >= m_Graph.m_Nodes.size();
+}
+
+const MapNode* SparseGraph::ActiveNodeIterator::SkipInactive()
+{
+    const auto& nodes = m_Graph.m_Nodes;
+    while (m_nPosition < nodes.size() && nodes[m_nPosition].GetIndex() == INVALID_NODE_INDEX)
+        ++m_nPosition;
+    return m_nPosition < nodes.size() ? &nodes[m_nPosition] : nullptr;
+}

@@ -1,0 +1,100 @@
+// The map graph: one node slot per map index and, beside each slot, the list of edges that leave
+// it. Undirected graphs store every connection as two edges, one in each endpoint's list.
+//
+// Edge lists keep insertion order; callers (the connection list, the link-file writer, the route
+// search) see that order, so it is part of the contract. A failed index check writes one report
+// line to standard error and leaves the graph unchanged; it never aborts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+inline constexpr int INVALID_NODE_INDEX = -1;
+
+class MapNode
+{
+public:
+    explicit MapNode(int nIndex = INVALID_NODE_INDEX) : m_nIndex(nIndex) {}
+    virtual ~MapNode() = default;
+    MapNode(const MapNode&) = default;
+    MapNode& operator=(const MapNode&) = default;
+
+    int GetIndex() const { return m_nIndex; }
+
+private:
+    int m_nIndex;
+};
+
+class MapEdge
+{
+public:
+    MapEdge(int nFrom, int nTo, double dCost) : m_nFromIndex(nFrom), m_nToIndex(nTo), m_dEdgeCost(dCost) {}
+    virtual ~MapEdge() = default;
+    MapEdge(const MapEdge&) = default;
+    MapEdge& operator=(const MapEdge&) = default;
+
+    int GetFrom() const { return m_nFromIndex; }
+    int GetTo() const { return m_nToIndex; }
+    double GetCost() const { return m_dEdgeCost; }
+
+private:
+    int m_nFromIndex;
+    int m_nToIndex;
+    double m_dEdgeCost;
+};
+
+// Contiguous storage: the route search walks these lists far more often than edges are removed.
+using EdgeList = std::vector<MapEdge>;
+
+class SparseGraph
+{
+public:
+    explicit SparseGraph(bool bDirected);
+    ~SparseGraph();
+    SparseGraph(const SparseGraph&) = delete;
+    SparseGraph& operator=(const SparseGraph&) = delete;
+
+    // Returns the value m_nNextNodeIndex had on entry.
+    int AddNode(MapNode node);
+    void AddEdge(MapEdge edge);
+    void RemoveEdge(int nFrom, int nTo);
+    bool HasEdge(int nFrom, int nTo) const;
+
+    int CountActiveNodes() const;
+    int NodeSlotCount() const { return static_cast<int>(m_Nodes.size()); }
+    bool IsDirected() const { return m_bDirected != 0; }
+
+    // The slot's node; nIndex must be below NodeSlotCount().
+    const MapNode& GetNode(int nIndex) const { return m_Nodes[static_cast<std::size_t>(nIndex)]; }
+    // The edges leaving slot nIndex, in the order they were added; nIndex must be a valid slot.
+    const EdgeList& EdgesOf(int nIndex) const { return m_EdgeLists[static_cast<std::size_t>(nIndex)]; }
+
+    // Visits the active slots in ascending index order.
+    class ActiveNodeIterator
+    {
+    public:
+        explicit ActiveNodeIterator(const SparseGraph& graph) : m_Graph(graph) {}
+        const MapNode* Begin();
+        const MapNode* Next();
+        bool End() const;
+
+    private:
+        const MapNode* SkipInactive();
+
+        const SparseGraph& m_Graph;
+        std::size_t m_nPosition = 0;
+    };
+
+private:
+    bool IsNewEdge(int nFrom, int nTo) const;
+    bool IsActive(int nIndex) const;
+    void AppendEdge(const MapEdge& edge);
+
+    std::vector<MapNode> m_Nodes;
+    std::vector<EdgeList> m_EdgeLists;
+    std::int32_t m_bDirected;
+    int m_nNextNodeIndex = 0;
+};
+
+using ActiveNodeIterator = SparseGraph::ActiveNodeIterator;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a target needs, only those that are missing.
+# Usage: tools/install-deps.sh build|test|bench|fuzz|package ...
+set -euo pipefail
+
+build=(build-essential cmake ninja-build pkg-config libwxgtk3.2-dev)
+test=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11 at-spi2-core xdotool
+      python3 python3-pyatspi libcli11-dev graphviz)
+bench=(libbenchmark-dev libboost-graph-dev libinih-dev libsimpleini-dev)
+fuzz=(clang libclang-rt-14-dev)
+package=(dpkg-dev file)
+
+wanted=("${build[@]}")
+for group in "$@"; do
+    case "$group" in
+        build) ;;
+        test) wanted+=("${test[@]}") ;;
+        bench) wanted+=("${bench[@]}") ;;
+        fuzz) wanted+=("${fuzz[@]}") ;;
+        package) wanted+=("${package[@]}") ;;
+        *) echo "install-deps: unknown group '$group'" >&2; exit 64 ;;
+    esac
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "These packages are missing and I am neither root nor able to use sudo:" >&2
+    echo "  ${missing[*]}" >&2
+    echo "Install them with: apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
