@@ -32,7 +32,7 @@ int SparseGraph::AddNode(MapNode node)
     const int i = node.GetIndex();
     if (i >= 0 && i < NodeSlotCount())
     {
-        if (!GRAPH_CHECK(m_Nodes[i].GetIndex() == INVALID_NODE_INDEX,
+        if (!GRAPH_CHECK(m_Nodes[node.GetIndex()].GetIndex() == INVALID_NODE_INDEX,
                          "<SparseGraph::AddNode>: Attempting to add a node with a duplicate ID"))
             return nEntryNext;
         m_Nodes[i] = node;

@@ -54,6 +54,8 @@ public:
     ~SparseGraph();
     SparseGraph(const SparseGraph&) = delete;
     SparseGraph& operator=(const SparseGraph&) = delete;
+    SparseGraph(SparseGraph&&) = default;
+    SparseGraph& operator=(SparseGraph&&) = default;
 
     // Returns the value m_nNextNodeIndex had on entry.
     int AddNode(MapNode node);

@@ -1,0 +1,138 @@
+// Route search on a large generated world, beside Boost.Graph's breadth-first search on the same
+// connections, and the cost of building that world with AddEdge.
+#include "ai/RouteSearch.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/breadth_first_search.hpp>
+#include <boost/graph/visitors.hpp>
+
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// A long chain with short random shortcuts: about three connections a map, and the two ends many
+// steps apart, so a search from one end to the other has to cross most of the world.
+std::vector<std::pair<int, int>> MakeWorld(int nMaps)
+{
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> reach(2, 64);
+    std::vector<std::pair<int, int>> connections;
+    connections.reserve(static_cast<std::size_t>(nMaps) * 3 / 2);
+    for (int i = 0; i + 1 < nMaps; ++i)
+    {
+        connections.emplace_back(i, i + 1);
+        const int j = i + reach(random);
+        if (i % 2 == 0 && j < nMaps)
+            connections.emplace_back(i, j);
+    }
+    return connections;
+}
+
+SparseGraph BuildGraph(int nMaps, const std::vector<std::pair<int, int>>& connections)
+{
+    SparseGraph graph(false);
+    for (int i = 0; i < nMaps; ++i)
+        graph.AddNode(MapNode(i));
+    for (auto [a, b] : connections)
+        graph.AddEdge(MapEdge(a, b, 1.0));
+    return graph;
+}
+
+constexpr int WORLD_MAPS = 1000000;
+
+const std::vector<std::pair<int, int>>& World()
+{
+    static const auto world = MakeWorld(WORLD_MAPS);
+    return world;
+}
+
+void BM_BuildGraphWithAddEdge(benchmark::State& state)
+{
+    const int nMaps = static_cast<int>(state.range(0));
+    const auto connections = MakeWorld(nMaps);
+    for (auto _ : state)
+    {
+        SparseGraph graph = BuildGraph(nMaps, connections);
+        benchmark::DoNotOptimize(graph.NodeSlotCount());
+    }
+    state.counters["maps"] = nMaps;
+    state.counters["connections"] = static_cast<double>(connections.size());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(connections.size()));
+}
+BENCHMARK(BM_BuildGraphWithAddEdge)
+    ->Arg(100000)
+    ->Arg(WORLD_MAPS)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RouteSearch(benchmark::State& state)
+{
+    static const SparseGraph graph = BuildGraph(WORLD_MAPS, World());
+    std::size_t nRouteMaps = 0;
+    for (auto _ : state)
+    {
+        RouteSearch search(graph, 0, WORLD_MAPS - 1);
+        nRouteMaps = search.RouteToTarget().size();
+        benchmark::DoNotOptimize(nRouteMaps);
+    }
+    state.counters["route_maps"] = static_cast<double>(nRouteMaps);
+}
+BENCHMARK(BM_RouteSearch)->Unit(benchmark::kMillisecond);
+
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+
+// Stops the search once the target is reached, as ours does.
+struct TargetReached
+{
+};
+struct StopAtTarget : boost::default_bfs_visitor
+{
+    std::vector<int>* pParents;
+    int nTarget;
+    template <typename Edge, typename Graph> void tree_edge(Edge e, const Graph& g) const
+    {
+        (*pParents)[boost::target(e, g)] = static_cast<int>(boost::source(e, g));
+    }
+    template <typename Vertex, typename Graph> void examine_vertex(Vertex v, const Graph&) const
+    {
+        if (static_cast<int>(v) == nTarget)
+            throw TargetReached();
+    }
+};
+
+void BM_BoostBreadthFirstSearch(benchmark::State& state)
+{
+    static const BoostGraph graph = []
+    {
+        BoostGraph g(WORLD_MAPS);
+        for (auto [a, b] : World())
+            boost::add_edge(static_cast<std::size_t>(a), static_cast<std::size_t>(b), g);
+        return g;
+    }();
+    std::size_t nRouteMaps = 0;
+    for (auto _ : state)
+    {
+        std::vector<int> parents(WORLD_MAPS, -1);
+        try
+        {
+            boost::breadth_first_search(graph, boost::vertex(0, graph),
+                                        boost::visitor(StopAtTarget{{}, &parents, WORLD_MAPS - 1}));
+        }
+        catch (const TargetReached&)
+        {
+        }
+        std::vector<int> route{WORLD_MAPS - 1};
+        for (int n = WORLD_MAPS - 1; n != 0; n = parents[static_cast<std::size_t>(n)])
+            route.push_back(parents[static_cast<std::size_t>(n)]);
+        nRouteMaps = route.size();
+        benchmark::DoNotOptimize(nRouteMaps);
+    }
+    state.counters["route_maps"] = static_cast<double>(nRouteMaps);
+}
+BENCHMARK(BM_BoostBreadthFirstSearch)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,197 @@
+#include "ai/SparseGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+SparseGraph MakeGraph(int nNodes, bool bDirected = false)
+{
+    SparseGraph graph(bDirected);
+    for (int i = 0; i < nNodes; ++i)
+        graph.AddNode(MapNode(i));
+    return graph;
+}
+
+// The targets of a map's edge list, in stored order.
+std::vector<int> Targets(const SparseGraph& graph, int nMap)
+{
+    std::vector<int> targets;
+    for (const MapEdge& e : graph.EdgesOf(nMap))
+    {
+        EXPECT_EQ(e.GetFrom(), nMap);
+        targets.push_back(e.GetTo());
+    }
+    return targets;
+}
+
+// Runs an action and returns what it wrote to standard error.
+template <typename Action> std::string StderrOf(Action action)
+{
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+} // namespace
+
+TEST(SparseGraph, NewGraphIsEmpty)
+{
+    SparseGraph graph(false);
+    EXPECT_EQ(graph.CountActiveNodes(), 0);
+    EXPECT_EQ(graph.NodeSlotCount(), 0);
+    ActiveNodeIterator it(graph);
+    EXPECT_EQ(it.Begin(), nullptr);
+    EXPECT_TRUE(it.End());
+}
+
+TEST(SparseGraph, AddNodeAppendsInOrder)
+{
+    SparseGraph graph(false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(graph.AddNode(MapNode(i)), i);
+    EXPECT_EQ(graph.NodeSlotCount(), 3);
+    EXPECT_EQ(graph.CountActiveNodes(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(graph.GetNode(i).GetIndex(), i);
+        EXPECT_TRUE(graph.EdgesOf(i).empty());
+    }
+}
+
+TEST(SparseGraph, UndirectedAddEdgeStoresBothDirectionsOnce)
+{
+    SparseGraph graph = MakeGraph(10);
+    graph.AddEdge(MapEdge(1, 2, 1.5));
+    ASSERT_EQ(graph.EdgesOf(1).size(), 1u);
+    EXPECT_EQ(graph.EdgesOf(1)[0].GetTo(), 2);
+    EXPECT_EQ(graph.EdgesOf(1)[0].GetCost(), 1.5);
+    ASSERT_EQ(graph.EdgesOf(2).size(), 1u);
+    EXPECT_EQ(graph.EdgesOf(2)[0].GetTo(), 1);
+    EXPECT_EQ(graph.EdgesOf(2)[0].GetCost(), 1.5);
+
+    graph.AddEdge(MapEdge(1, 2, 1.0));
+    graph.AddEdge(MapEdge(2, 1, 1.0));
+    EXPECT_EQ(Targets(graph, 1), std::vector<int>{2});
+    EXPECT_EQ(Targets(graph, 2), std::vector<int>{1});
+
+    graph.AddEdge(MapEdge(3, 3, 1.0));
+    EXPECT_EQ(Targets(graph, 3), std::vector<int>{3});
+}
+
+TEST(SparseGraph, ListsKeepTheOrderConnectionsWereAdded)
+{
+    SparseGraph graph = MakeGraph(10);
+    graph.AddEdge(MapEdge(1, 2, 1.0));
+    graph.AddEdge(MapEdge(5, 1, 1.0));
+    graph.AddEdge(MapEdge(1, 3, 1.0));
+    EXPECT_EQ(Targets(graph, 1), (std::vector<int>{2, 5, 3}));
+
+    graph.RemoveEdge(1, 5);
+    EXPECT_EQ(Targets(graph, 1), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(graph.EdgesOf(5).empty());
+
+    graph.RemoveEdge(1, 2);
+    EXPECT_EQ(Targets(graph, 1), std::vector<int>{3});
+    EXPECT_TRUE(graph.EdgesOf(2).empty());
+
+    // Not connected: nothing changes.
+    graph.RemoveEdge(4, 6);
+    graph.RemoveEdge(1, 7);
+    EXPECT_EQ(Targets(graph, 1), std::vector<int>{3});
+    EXPECT_EQ(Targets(graph, 3), std::vector<int>{1});
+}
+
+TEST(SparseGraph, HasEdge)
+{
+    SparseGraph graph = MakeGraph(10);
+    graph.AddEdge(MapEdge(2, 1, 1.0));
+    EXPECT_TRUE(graph.HasEdge(1, 2));
+    EXPECT_TRUE(graph.HasEdge(2, 1));
+    EXPECT_FALSE(graph.HasEdge(1, 3));
+    EXPECT_FALSE(graph.HasEdge(1, 99));
+    EXPECT_FALSE(graph.HasEdge(-1, 2));
+    EXPECT_FALSE(graph.HasEdge(2, -1));
+    EXPECT_FALSE(graph.HasEdge(10, 1));
+}
+
+TEST(SparseGraph, DirectedGraphTouchesOnlyTheFromList)
+{
+    SparseGraph graph = MakeGraph(4, true);
+    graph.AddEdge(MapEdge(1, 2, 1.0));
+    EXPECT_EQ(Targets(graph, 1), std::vector<int>{2});
+    EXPECT_TRUE(graph.EdgesOf(2).empty());
+
+    graph.AddEdge(MapEdge(2, 1, 1.0));
+    graph.RemoveEdge(1, 2);
+    EXPECT_TRUE(graph.EdgesOf(1).empty());
+    EXPECT_EQ(Targets(graph, 2), std::vector<int>{1});
+}
+
+TEST(SparseGraph, IteratorVisitsSlotsInAscendingOrder)
+{
+    SparseGraph graph = MakeGraph(3);
+    std::vector<int> visited;
+    ActiveNodeIterator it(graph);
+    for (const MapNode* node = it.Begin(); !it.End(); node = it.Next())
+        visited.push_back(node->GetIndex());
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2}));
+}
+
+// Every failed check reports its text, its condition and where it sits, and changes nothing.
+TEST(SparseGraph, FailedChecksReportAndLeaveTheGraphUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        void (*action)(SparseGraph&);
+        const char* text;
+        const char* condition;
+    };
+    const Case cases[] = {
+        {"duplicate reuse", [](SparseGraph& g) { g.AddNode(MapNode(1)); },
+         "<SparseGraph::AddNode>: Attempting to add a node with a duplicate ID",
+         "m_Nodes[node.GetIndex()].GetIndex() == INVALID_NODE_INDEX"},
+        {"gap on append", [](SparseGraph& g) { g.AddNode(MapNode(7)); },
+         "<SparseGraph::AddNode>:invalid index", "node.GetIndex() == m_nNextNodeIndex"},
+        {"AddEdge past the end", [](SparseGraph& g) { g.AddEdge(MapEdge(1, 4, 1.0)); },
+         "<SparseGraph::AddEdge>: invalid node index", "(edge.GetTo() < m_nNextNodeIndex)"},
+        {"AddEdge negative", [](SparseGraph& g) { g.AddEdge(MapEdge(-1, 2, 1.0)); },
+         "<SparseGraph::AddEdge>: invalid node index", "(edge.GetTo() < m_nNextNodeIndex)"},
+        {"RemoveEdge past the end", [](SparseGraph& g) { g.RemoveEdge(4, 1); },
+         "<SparseGraph::RemoveEdge>:invalid node index", "(nTo < (int)m_Nodes.size())"},
+        {"RemoveEdge negative", [](SparseGraph& g) { g.RemoveEdge(1, -2); },
+         "<SparseGraph::RemoveEdge>:invalid node index", "(nTo < (int)m_Nodes.size())"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SparseGraph graph = MakeGraph(4);
+        graph.AddEdge(MapEdge(1, 2, 1.0));
+        const std::string report = StderrOf([&] { c.action(graph); });
+
+        EXPECT_NE(report.find(c.text), std::string::npos) << report;
+        EXPECT_NE(report.find("ai/SparseGraph"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.condition), std::string::npos) << report;
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+
+        EXPECT_EQ(graph.NodeSlotCount(), 4);
+        EXPECT_EQ(Targets(graph, 1), std::vector<int>{2});
+        EXPECT_EQ(Targets(graph, 2), std::vector<int>{1});
+    }
+}
+
+TEST(SparseGraph, PassingChecksReportNothing)
+{
+    SparseGraph graph = MakeGraph(4);
+    const std::string report = StderrOf(
+        [&]
+        {
+            graph.AddEdge(MapEdge(0, 3, 1.0));
+            graph.RemoveEdge(0, 3);
+            graph.RemoveEdge(1, 2);
+        });
+    EXPECT_EQ(report, "");
+}
