@@ -6,8 +6,7 @@
 #include <queue>
 
 RouteSearch::RouteSearch(const SparseGraph& graph, int nSource, int nTarget)
-    : m_Graph(graph),
-      m_Marks(static_cast<std::size_t>(graph.NodeSlotCount()), MARK_UNSEEN),
+    : m_Graph(graph), m_Marks(static_cast<std::size_t>(graph.NodeSlotCount()), MARK_UNSEEN),
       m_Parents(static_cast<std::size_t>(graph.NodeSlotCount()), NO_PARENT), m_nSource(nSource),
       m_nTarget(nTarget)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 // A failed check is reported and the operation returns with the graph unchanged: a damaged file
 // or a stale row must never take the editor down.
@@ -17,7 +18,9 @@ void ReportFailedCheck(const char* pszCondition, const char* pszText, int nLine)
 }
 } // namespace
 
-SparseGraph::SparseGraph(bool bDirected) : m_bDirected(bDirected ? 1 : 0) {}
+SparseGraph::SparseGraph(bool bDirected) : m_bDirected(bDirected ? 1 : 0)
+{
+}
 
 SparseGraph::~SparseGraph()
 {
@@ -69,17 +72,9 @@ void SparseGraph::RemoveEdge(int nFrom, int nTo)
                          (nTo < (int)m_Nodes.size()),
                      "<SparseGraph::RemoveEdge>:invalid node index"))
         return;
-    auto removeFirst = [this](int nList, int nTarget)
-    {
-        EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
-        auto it = std::find_if(edges.begin(), edges.end(),
-                               [nTarget](const MapEdge& e) { return e.GetTo() == nTarget; });
-        if (it != edges.end())
-            edges.erase(it);
-    };
     if (m_bDirected == 0)
-        removeFirst(nTo, nFrom);
-    removeFirst(nFrom, nTo);
+        RemoveFirstEdgeTo(nTo, nFrom);
+    RemoveFirstEdgeTo(nFrom, nTo);
 }
 
 bool SparseGraph::HasEdge(int nFrom, int nTo) const
@@ -91,13 +86,16 @@ bool SparseGraph::HasEdge(int nFrom, int nTo) const
 
 int SparseGraph::CountActiveNodes() const
 {
-    return static_cast<int>(std::count_if(m_Nodes.begin(), m_Nodes.end(), [](const MapNode& node)
+    return static_cast<int>(std::count_if(m_Nodes.begin(), m_Nodes.end(),
+                                          [](const MapNode& node)
                                           { return node.GetIndex() != INVALID_NODE_INDEX; }));
 }
 
 bool SparseGraph::IsNewEdge(int nFrom, int nTo) const
 {
     const EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nFrom)];
+    if (edges.size() >= HUB_INDEX_THRESHOLD)
+        return !m_HubTargets.at(nFrom).contains(nTo);
     return std::none_of(edges.begin(), edges.end(),
                         [nTo](const MapEdge& e) { return e.GetTo() == nTo; });
 }
@@ -110,7 +108,37 @@ bool SparseGraph::IsActive(int nIndex) const
 
 void SparseGraph::AppendEdge(const MapEdge& edge)
 {
-    m_EdgeLists[static_cast<std::size_t>(edge.GetFrom())].push_back(edge);
+    EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(edge.GetFrom())];
+    edges.push_back(edge);
+    if (edges.size() == HUB_INDEX_THRESHOLD)
+    {
+        std::unordered_set<int>& targets = m_HubTargets[edge.GetFrom()];
+        for (const MapEdge& e : edges)
+            targets.insert(e.GetTo());
+    }
+    else if (edges.size() > HUB_INDEX_THRESHOLD)
+        m_HubTargets.at(edge.GetFrom()).insert(edge.GetTo());
+}
+
+void SparseGraph::RemoveFirstEdgeTo(int nList, int nTarget)
+{
+    EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
+    const bool bIndexed = edges.size() >= HUB_INDEX_THRESHOLD;
+    if (bIndexed && !m_HubTargets.at(nList).contains(nTarget))
+        return;
+    // A list holds each target at most once, so the first match is the only one; searching from
+    // the back makes removing the newest connections of a hub, row after row, cheap.
+    auto it = std::find_if(edges.rbegin(), edges.rend(),
+                           [nTarget](const MapEdge& e) { return e.GetTo() == nTarget; });
+    if (it == edges.rend())
+        return;
+    edges.erase(std::next(it).base());
+    if (!bIndexed)
+        return;
+    if (edges.size() < HUB_INDEX_THRESHOLD)
+        m_HubTargets.erase(nList);
+    else
+        m_HubTargets.at(nList).erase(nTarget);
 }
 
 const MapNode* SparseGraph::ActiveNodeIterator::Begin()

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 inline constexpr int INVALID_NODE_INDEX = -1;
@@ -29,7 +31,10 @@ private:
 class MapEdge
 {
 public:
-    MapEdge(int nFrom, int nTo, double dCost) : m_nFromIndex(nFrom), m_nToIndex(nTo), m_dEdgeCost(dCost) {}
+    MapEdge(int nFrom, int nTo, double dCost)
+        : m_nFromIndex(nFrom), m_nToIndex(nTo), m_dEdgeCost(dCost)
+    {
+    }
     virtual ~MapEdge() = default;
     MapEdge(const MapEdge&) = default;
     MapEdge& operator=(const MapEdge&) = default;
@@ -70,7 +75,10 @@ public:
     // The slot's node; nIndex must be below NodeSlotCount().
     const MapNode& GetNode(int nIndex) const { return m_Nodes[static_cast<std::size_t>(nIndex)]; }
     // The edges leaving slot nIndex, in the order they were added; nIndex must be a valid slot.
-    const EdgeList& EdgesOf(int nIndex) const { return m_EdgeLists[static_cast<std::size_t>(nIndex)]; }
+    const EdgeList& EdgesOf(int nIndex) const
+    {
+        return m_EdgeLists[static_cast<std::size_t>(nIndex)];
+    }
 
     // Visits the active slots in ascending index order.
     class ActiveNodeIterator
@@ -88,15 +96,22 @@ public:
         std::size_t m_nPosition = 0;
     };
 
+    // Lists at least this long keep an index of their targets beside them, so that a hostile
+    // file giving one map a million connections does not make the duplicate checks quadratic.
+    static constexpr std::size_t HUB_INDEX_THRESHOLD = 32;
+
 private:
     bool IsNewEdge(int nFrom, int nTo) const;
     bool IsActive(int nIndex) const;
     void AppendEdge(const MapEdge& edge);
+    void RemoveFirstEdgeTo(int nList, int nTarget);
 
     std::vector<MapNode> m_Nodes;
     std::vector<EdgeList> m_EdgeLists;
     std::int32_t m_bDirected;
     int m_nNextNodeIndex = 0;
+    // Present exactly for the lists of HUB_INDEX_THRESHOLD edges or more.
+    std::unordered_map<int, std::unordered_set<int>> m_HubTargets;
 };
 
 using ActiveNodeIterator = SparseGraph::ActiveNodeIterator;

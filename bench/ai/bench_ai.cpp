@@ -63,10 +63,24 @@ void BM_BuildGraphWithAddEdge(benchmark::State& state)
     state.counters["connections"] = static_cast<double>(connections.size());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(connections.size()));
 }
-BENCHMARK(BM_BuildGraphWithAddEdge)
-    ->Arg(100000)
-    ->Arg(WORLD_MAPS)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildGraphWithAddEdge)->Arg(100000)->Arg(WORLD_MAPS)->Unit(benchmark::kMillisecond);
+
+// One map joined to every other: the shape a hostile file can take.
+void BM_BuildHubWithAddEdge(benchmark::State& state)
+{
+    const int nMaps = static_cast<int>(state.range(0)) + 1;
+    for (auto _ : state)
+    {
+        SparseGraph graph(false);
+        for (int i = 0; i < nMaps; ++i)
+            graph.AddNode(MapNode(i));
+        for (int i = 1; i < nMaps; ++i)
+            graph.AddEdge(MapEdge(0, i, 1.0));
+        benchmark::DoNotOptimize(graph.EdgesOf(0).size());
+    }
+    state.counters["hub_connections"] = nMaps - 1;
+}
+BENCHMARK(BM_BuildHubWithAddEdge)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_RouteSearch(benchmark::State& state)
 {

@@ -40,8 +40,12 @@ TEST(RouteSearch, FindsTheRouteTheQueueOrderPicks)
         // The reverse edge 3->2 lands in list 3 first, so from 3 the search goes back via 2.
         {"order follows each list", 5, {{1, 2}, {2, 3}, {1, 4}, {4, 3}}, 3, 1, {3, 2, 1}},
         {"self-loops on the route", 4, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 2}}, 0, 2, {0, 1, 2}},
-        {"fewest connections, not first found", 6,
-         {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {0, 4}, {4, 5}}, 0, 5, {0, 4, 5}},
+        {"fewest connections, not first found",
+         6,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {0, 4}, {4, 5}},
+         0,
+         5,
+         {0, 4, 5}},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,4 +196,62 @@ TEST(SparseGraph, PassingChecksReportNothing)
             graph.RemoveEdge(1, 2);
         });
     EXPECT_EQ(report, "");
+}
+
+// Long lists keep an index beside them; whatever mix of adds and removes crosses its threshold,
+// the lists must hold exactly what plain lists in insertion order would.
+TEST(SparseGraph, HubListsBehaveLikePlainLists)
+{
+    constexpr int MAPS = 200;
+    SparseGraph graph = MakeGraph(MAPS);
+    std::vector<std::vector<int>> expected(MAPS);
+    auto add = [&](int a, int b)
+    {
+        auto& la = expected[static_cast<std::size_t>(a)];
+        if (std::find(la.begin(), la.end(), b) == la.end())
+            la.push_back(b);
+        auto& lb = expected[static_cast<std::size_t>(b)];
+        if (std::find(lb.begin(), lb.end(), a) == lb.end())
+            lb.push_back(a);
+    };
+    auto remove = [&](int a, int b)
+    {
+        for (auto [list, target] : {std::pair{b, a}, std::pair{a, b}})
+        {
+            auto& l = expected[static_cast<std::size_t>(list)];
+            auto it = std::find(l.begin(), l.end(), target);
+            if (it != l.end())
+                l.erase(it);
+        }
+    };
+
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int step = 0; step < 20000; ++step)
+    {
+        // Map 7 is the hub: most operations touch it, so its list grows past the threshold and
+        // shrinks below it again several times.
+        const int a = next(4) == 0 ? next(MAPS) : 7;
+        const int b = next(MAPS);
+        const bool bGrow = (step / 2500) % 2 == 0;
+        if (next(10) < (bGrow ? 7 : 3))
+        {
+            graph.AddEdge(MapEdge(a, b, 1.0));
+            add(a, b);
+        }
+        else
+        {
+            graph.RemoveEdge(a, b);
+            remove(a, b);
+        }
+        ASSERT_EQ(graph.HasEdge(a, b), std::find(expected[static_cast<std::size_t>(a)].begin(),
+                                                 expected[static_cast<std::size_t>(a)].end(),
+                                                 b) != expected[static_cast<std::size_t>(a)].end());
+    }
+    for (int i = 0; i < MAPS; ++i)
+        ASSERT_EQ(Targets(graph, i), expected[static_cast<std::size_t>(i)]) << "map " << i;
 }
