@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs every harness of a fuzz build for the given seconds, seeded from the samples and the
+# tests' fixtures. Exits non-zero on the first finding; the crashing input is kept in
+# fuzz/artifacts/ to become a regression test.
+set -euo pipefail
+build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
+seconds=${2:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+
+seeds="$root/fuzz/corpus-work/seeds"
+rm -rf "$seeds" && mkdir -p "$seeds" "$root/fuzz/artifacts"
+find "$root/examples" "$root/tests" "$root/fuzz/regressions" -type f \
+    \( -name '*.ini' -o -path '*/regressions/*' \) -size -1M -exec cp -t "$seeds" {} + 2>/dev/null || true
+
+for harness in fuzz_ini_read fuzz_linkfile_read fuzz_ini_roundtrip; do
+    corpus="$root/fuzz/corpus-work/$harness"
+    mkdir -p "$corpus"
+    echo "== $harness, ${seconds}s"
+    log="$root/fuzz/corpus-work/$harness.log"
+    status=0
+    "$build/fuzz/$harness" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+        -timeout=10 -print_final_stats=1 -artifact_prefix="$root/fuzz/artifacts/$harness-" \
+        "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+    grep -E '^(stat::number_of_executed_units|Done )' "$log" || true
+    if [[ $status -ne 0 ]]; then
+        tail -n 60 "$log" >&2
+        echo "$harness found a fault" >&2
+        exit 1
+    fi
+done
