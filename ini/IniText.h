@@ -1,0 +1,17 @@
+// Trimming helpers shared by the document, its reader and the link-file layout.
+#pragma once
+
+#include <string_view>
+
+// Names and keys lose blanks and tabs; whole lines lose carriage returns and line feeds as well.
+inline constexpr std::string_view NAME_BLANKS = " \t";
+inline constexpr std::string_view LINE_BLANKS = " \t\r\n";
+
+// The view without the characters of set at its end and at its start.
+constexpr std::string_view TrimView(std::string_view text, std::string_view set) noexcept
+{
+    const std::size_t nLast = text.find_last_not_of(set);
+    if (nLast == std::string_view::npos)
+        return text.substr(0, 0);
+    return text.substr(0, nLast + 1).substr(text.find_first_not_of(set));
+}
