@@ -1,0 +1,228 @@
+#include "linkfile/LinkFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace
+{
+constexpr std::string_view NAME_SUFFIX = "_name";
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The n whose plain decimal form, followed by suffix, the document's key lookup would match with
+// key; -1 when there is none. This lets a reader take every key in one pass instead of looking
+// each index up.
+int CanonicalIndex(std::string_view key, std::string_view suffix)
+{
+    key = key.substr(0, key.find('\0')); // the document's order ends a key at a zero byte
+    std::size_t nDigits = 0;
+    while (nDigits < key.size() && key[nDigits] >= '0' && key[nDigits] <= '9')
+        ++nDigits;
+    if (nDigits == 0 || nDigits > 10 || (key[0] == '0' && nDigits > 1) ||
+        key.size() - nDigits != suffix.size())
+        return -1;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+    {
+        if (NoCaseLess::Fold(static_cast<unsigned char>(key[nDigits + i])) !=
+            static_cast<unsigned char>(suffix[i]))
+            return -1;
+    }
+    long long nValue = 0;
+    std::from_chars(key.data(), key.data() + nDigits, nValue);
+    return nValue > INT_MAX ? -1 : static_cast<int>(nValue);
+}
+
+// One [Edges] line: tokens between runs of ";" taken two at a time.
+void ReadConnections(std::string_view value, int nCount, SparseGraph& graph)
+{
+    auto isMap = [nCount](int n) { return n >= 0 && n < nCount; };
+    int nFrom = 0;
+    bool bHaveFrom = false;
+    std::size_t nPos = 0;
+    while (nPos < value.size())
+    {
+        const std::size_t nSeparator = std::min(value.find(';', nPos), value.size());
+        if (nSeparator > nPos)
+        {
+            const int nIndex = ReadMapIndex(value.substr(nPos, nSeparator - nPos));
+            if (!bHaveFrom)
+            {
+                nFrom = nIndex;
+                bHaveFrom = true;
+            }
+            else
+            {
+                bHaveFrom = false;
+                if (isMap(nFrom) && isMap(nIndex))
+                    graph.AddEdge(MapEdge(nFrom, nIndex, 1.0));
+            }
+        }
+        nPos = nSeparator + 1;
+    }
+}
+
+template <typename Visit>
+void VisitTextSubtree(long long n, long long nLimit, bool bShorterFirst, Visit& visit)
+{
+    if (bShorterFirst)
+        visit(static_cast<int>(n));
+    for (long long c = n * 10; c < n * 10 + 10 && c < nLimit; ++c)
+        VisitTextSubtree(c, nLimit, bShorterFirst, visit);
+    if (!bShorterFirst)
+        visit(static_cast<int>(n));
+}
+
+// Visits 0 .. nLimit-1 in the document's order of their decimal forms, so that keys built from
+// them are appended to a section rather than searched for. With bShorterFirst a number's text
+// is the whole key ("1" < "10"); without it the key goes on with a byte above the digits
+// ("10_name" < "1_name").
+template <typename Visit> void VisitInTextOrder(int nLimit, bool bShorterFirst, Visit visit)
+{
+    if (nLimit > 0)
+        visit(0); // nothing starts with a 0 but 0 itself
+    for (int d = 1; d <= 9 && d < nLimit; ++d)
+        VisitTextSubtree(d, nLimit, bShorterFirst, visit);
+}
+
+void AppendNumber(std::string& text, int n)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    text.append(digits, result.ptr);
+}
+
+std::string NumberText(int n, std::string_view suffix = {})
+{
+    std::string text;
+    AppendNumber(text, n);
+    text += suffix;
+    return text;
+}
+} // namespace
+
+int ReadMapIndex(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        bNegative = text[i++] == '-';
+    const long long nLimit = bNegative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long nValue = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        nValue = std::min(nLimit, nValue * 10 + (text[i] - '0'));
+    return static_cast<int>(bNegative ? -nValue : nValue);
+}
+
+LinkFile ReadLinkFile(const IniDocument& document)
+{
+    LinkFile file;
+    const IniSection* pList = document.FindSection("List");
+    if (pList == nullptr)
+    {
+        file.status = LinkFileStatus::NoList;
+        return file;
+    }
+    const IniEntry* pCount = pList->FindEntry("Count");
+    const int nCount = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
+    if (nCount > MAX_MAP_COUNT)
+    {
+        file.status = LinkFileStatus::TooManyMaps;
+        return file;
+    }
+
+    file.pGraph = std::make_unique<SparseGraph>(false);
+    for (int i = 0; i < nCount; ++i)
+        file.pGraph->AddNode(MapNode(i));
+
+    // An absent name still takes its place, so that names[i] stays the name of map i.
+    file.names.resize(static_cast<std::size_t>(nCount));
+    std::vector<bool> named(static_cast<std::size_t>(nCount), false);
+    for (const auto& [key, pEntry] : pList->Entries())
+    {
+        const int i = CanonicalIndex(key, NAME_SUFFIX);
+        if (i >= 0 && i < nCount)
+        {
+            file.names[static_cast<std::size_t>(i)] = pEntry->GetValueRef();
+            named[static_cast<std::size_t>(i)] = true;
+        }
+    }
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (!named[static_cast<std::size_t>(i)])
+            file.absentNames.push_back(i);
+    }
+
+    const IniSection* pEdges = document.FindSection("Edges");
+    if (pEdges == nullptr)
+    {
+        file.status = LinkFileStatus::NoEdges;
+        return file;
+    }
+    // Lines are read in number order up to the first gap, and that order decides the order of
+    // every edge list. A run without a gap cannot be longer than the section.
+    std::vector<const IniEntry*> lines(pEdges->EntryCount(), nullptr);
+    for (const auto& [key, pEntry] : pEdges->Entries())
+    {
+        const int n = CanonicalIndex(key, {});
+        if (n >= 0 && static_cast<std::size_t>(n) < lines.size())
+            lines[static_cast<std::size_t>(n)] = pEntry.get();
+    }
+    for (const IniEntry* pLine : lines)
+    {
+        if (pLine == nullptr)
+            break;
+        ReadConnections(pLine->GetValueRef(), nCount, *file.pGraph);
+    }
+    file.status = LinkFileStatus::Complete;
+    return file;
+}
+
+void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,
+                   IniDocument& document)
+{
+    IniSection* pList = document.GetOrAddSection("List");
+    IniSection* pEdges = document.GetOrAddSection("Edges");
+    const int nSlots = graph.NodeSlotCount();
+
+    // Line numbers go to the maps with connections in ascending index order.
+    std::vector<int> lineMaps;
+    ActiveNodeIterator it(graph);
+    for (const MapNode* pNode = it.Begin(); pNode != nullptr; pNode = it.Next())
+    {
+        if (!graph.EdgesOf(pNode->GetIndex()).empty())
+            lineMaps.push_back(pNode->GetIndex());
+    }
+
+    VisitInTextOrder(nSlots, false,
+                     [&](int i)
+                     {
+                         if (graph.GetNode(i).GetIndex() == INVALID_NODE_INDEX)
+                             return;
+                         const auto nName = static_cast<std::size_t>(i);
+                         pList->GetOrAddEntry(NumberText(i, NAME_SUFFIX))
+                             ->SetValue(nName < names.size() ? names[nName] : std::string());
+                     });
+    pList->GetOrAddEntry("Count")->SetValue(NumberText(nSlots));
+
+    VisitInTextOrder(static_cast<int>(lineMaps.size()), true,
+                     [&](int n)
+                     {
+                         std::string text;
+                         for (const MapEdge& edge :
+                              graph.EdgesOf(lineMaps[static_cast<std::size_t>(n)]))
+                         {
+                             if (!text.empty())
+                                 text += ';';
+                             AppendNumber(text, edge.GetFrom());
+                             text += ';';
+                             AppendNumber(text, edge.GetTo());
+                         }
+                         pEdges->GetOrAddEntry(NumberText(n))->SetValue(std::move(text));
+                     });
+}
