@@ -1,0 +1,155 @@
+#include "ini/IniDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace
+{
+std::vector<std::string> SectionNames(const IniDocument& document)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, pSection] : document.Sections())
+        names.push_back(pSection->GetName());
+    return names;
+}
+
+std::vector<std::string> EntryNames(const IniSection& section)
+{
+    std::vector<std::string> names;
+    for (const auto& [key, pEntry] : section.Entries())
+        names.push_back(pEntry->GetName());
+    return names;
+}
+} // namespace
+
+TEST(NoCaseLess, OrdersByFoldedUnsignedBytes)
+{
+    struct Case
+    {
+        std::string a;
+        std::string b;
+        int nOrder; // -1: a first, 0: equal, 1: b first
+    };
+    const Case cases[] = {
+        {"list", "LIST", 0},   {"List", "list", 0},
+        {"_x", "alpha", -1}, // '_' sorts before every letter once they are folded
+        {"alpha", "Beta", -1}, {"Z", "_", 1},
+        {"1", "10", -1}, // a prefix comes first
+        {"10", "9", -1}, // text order, not numbers
+        {"9", "Count", -1},    {"10_name", "1_name", -1},
+        {"\xC4", "\xE4", -1}, // non-ASCII letters are not folded
+        {"\x80", "a", 1},     // bytes compare unsigned
+        {"a", "a\0b"s, 0},    // a zero byte ends a string
+        {"a\0x"s, "a\0y"s, 0}, {"", "", 0},
+        {"", "a", -1},         {"[", "_", -1},
+    };
+    const NoCaseLess less;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("'" + c.a + "' vs '" + c.b + "'");
+        EXPECT_EQ(less(c.a, c.b), c.nOrder < 0);
+        EXPECT_EQ(less(c.b, c.a), c.nOrder > 0);
+    }
+}
+
+TEST(TrimChars, RemovesSetCharactersAtBothEnds)
+{
+    struct Case
+    {
+        std::string text;
+        std::string set;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {" \ta b\t ", " \t", "a b"},       {" \t \t", " \t", ""},           {"", " \t", ""},
+        {"\r\nx\r\n", " \t", "\r\nx\r\n"}, {"\r\n x \r\n", " \t\r\n", "x"}, {"abc", "", "abc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrimChars(c.text, c.set), c.expected) << "'" << c.text << "'";
+}
+
+TEST(IniDocument, SectionLookupIgnoresCaseAndBlanksButNotOtherBytes)
+{
+    IniDocument document;
+    IniSection* pList = document.GetOrAddSection("List");
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetDocument(), &document);
+    for (const char* name : {"list", "LIST", " List\t", "List"})
+        EXPECT_EQ(document.FindSection(name), pList) << name;
+    EXPECT_EQ(document.FindSection("List\r"), nullptr);
+    EXPECT_EQ(document.FindSection("Lis"), nullptr);
+
+    EXPECT_EQ(document.GetOrAddSection("\tLIST "), pList);
+    EXPECT_EQ(pList->GetName(), "List");
+    EXPECT_EQ(document.SectionCount(), 1u);
+}
+
+TEST(IniDocument, EmptyAndBlankNamesAreOneSection)
+{
+    IniDocument document;
+    IniSection* pEmpty = document.GetOrAddSection("");
+    EXPECT_EQ(document.GetOrAddSection("  "), pEmpty);
+    EXPECT_EQ(document.FindSection("\t"), pEmpty);
+    EXPECT_EQ(pEmpty->GetName(), "");
+}
+
+TEST(IniDocument, IteratesInNoCaseLessOrderNotInsertionOrder)
+{
+    IniDocument document;
+    for (const char* name : {"Beta", "alpha", "_x"})
+        document.GetOrAddSection(name);
+    EXPECT_EQ(SectionNames(document), (std::vector<std::string>{"_x", "alpha", "Beta"}));
+
+    IniSection* pSection = document.GetOrAddSection("alpha");
+    for (const char* key : {"Count", "9", "10", "1", "1_name", "10_name"})
+        pSection->GetOrAddEntry(key);
+    EXPECT_EQ(EntryNames(*pSection),
+              (std::vector<std::string>{"1", "10", "10_name", "1_name", "9", "Count"}));
+}
+
+TEST(IniDocument, GetOrAddEntryKeepsFirstSpellingAndValue)
+{
+    IniDocument document;
+    IniSection* pSection = document.GetOrAddSection("S");
+    IniEntry* pEntry = pSection->GetOrAddEntry(" Count\t");
+    EXPECT_EQ(pEntry->GetName(), "Count");
+    EXPECT_EQ(pEntry->GetValue(), "");
+    EXPECT_EQ(pEntry->GetSection(), pSection);
+    pEntry->SetValue(" a b ");
+
+    EXPECT_EQ(pSection->GetOrAddEntry("COUNT"), pEntry);
+    EXPECT_EQ(pSection->FindEntry("count "), pEntry);
+    EXPECT_EQ(pSection->FindEntry("Count\r"), nullptr);
+    EXPECT_EQ(pEntry->GetName(), "Count");
+    EXPECT_EQ(pEntry->GetValue(), " a b ");
+    EXPECT_EQ(pSection->EntryCount(), 1u);
+}
+
+TEST(IniDocument, PointersStayValidWhileTheMapsGrow)
+{
+    IniDocument document;
+    IniSection* pSection = document.GetOrAddSection("S");
+    IniEntry* pFirst = pSection->GetOrAddEntry("k0");
+    for (int i = 1; i < 1000; ++i)
+        pSection->GetOrAddEntry("k" + std::to_string(i))->SetValue(std::to_string(i));
+    for (int i = 0; i < 50; ++i)
+        document.GetOrAddSection("s" + std::to_string(i));
+    EXPECT_EQ(pSection->FindEntry("K0"), pFirst);
+    EXPECT_EQ(pFirst->GetName(), "k0");
+    EXPECT_EQ(pSection->FindEntry("k999")->GetValue(), "999");
+}
+
+TEST(IniDocument, ClearForgetsEverySection)
+{
+    IniDocument document;
+    document.GetOrAddSection("List")->GetOrAddEntry("Count")->SetValue("1");
+    document.GetOrAddSection("Edges");
+    document.Clear();
+    EXPECT_EQ(document.FindSection("List"), nullptr);
+    EXPECT_EQ(document.FindSection("Edges"), nullptr);
+    EXPECT_EQ(document.SectionCount(), 0u);
+}

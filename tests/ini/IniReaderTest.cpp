@@ -1,0 +1,151 @@
+#include "ini/IniDocument.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace
+{
+// One line per section header and per entry, in iteration order.
+std::string Dump(const IniDocument& document)
+{
+    std::string text;
+    for (const auto& [name, pSection] : document.Sections())
+    {
+        text += "[" + pSection->GetName() + "]\n";
+        for (const auto& [key, pEntry] : pSection->Entries())
+            text += pEntry->GetName() + "=" + pEntry->GetValue() + "\n";
+    }
+    return text;
+}
+
+std::string ReadDump(const std::string& bytes)
+{
+    IniDocument document;
+    document.Read(bytes);
+    return Dump(document);
+}
+} // namespace
+
+TEST(IniReader, LineRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"empty input", "", ""},
+        {"only blank lines and comments", "\n \t\r\n# note\r\n\r\n", ""},
+        {"last line without a line feed", "[A]\nk=v", "[A]\nk=v\n"},
+        {"CR LF and LF alike", "[A]\r\nk=v\r\nj=w\n", "[A]\nj=w\nk=v\n"},
+        {"CR alone makes one line", "[A]\rk=v\r", ""},
+        {"blank line between header and entry", "[A]\n \t\r\nk=v\n", "[A]\nk=v\n"},
+        {"entry before any header", "k=1\n[A]\n", "[A]\n"},
+        {"broken headers", "[A]\n[\n[List\n[List]x\n", "[A]\n"},
+        {"header-like key", "[A]\n[List]x=1\n", "[A]\n[List]x=1\n"},
+        {"blanks around brackets", " \t[B]\t \nk=1\n", "[B]\nk=1\n"},
+        {"header holding =", "[a=b]\nk=1\n", "[a=b]\nk=1\n"},
+        {"# with = is an entry", "[S]\n#x=1\n# x\n", "[S]\n#x=1\n"},
+        {"empty value and empty key", "[S]\nkey=\n=value\n", "[S]\nkey=\n"},
+        {"tabs trimmed from names", "[\tS \t]\n\tk\t=\tv\n", "[S]\nk=\tv\n"},
+        {"value keeps leading blanks", "[S]\nk  =  v  \t\r\n", "[S]\nk=  v\n"},
+        {"value whole after first =", "[S]\nk=a=b#c ; d\n", "[S]\nk=a=b#c ; d\n"},
+        {"empty section names", "[]\nk=1\n[  ]\nj=2\n", "[]\nj=2\nk=1\n"},
+        {"sections and keys merge", "[Sec]\nK=1\n[ sec ]\nk=2\n", "[Sec]\nK=2\n"},
+        {"later header switches back", "[A]\n[B]\n[a]\nk=1\n", "[A]\nk=1\n[B]\n"},
+        {"byte-order mark skipped at the start", "\xEF\xBB\xBF[S]\nk=1\n", "[S]\nk=1\n"},
+        {"byte-order mark elsewhere is a byte", "[S]\n\xEF\xBB\xBF[T]\nk=1\n", "[S]\nk=1\n"},
+        {"byte-order mark only", "\xEF\xBB\xBF", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadDump(c.input), c.expected) << c.what;
+}
+
+TEST(IniReader, WorkedExampleGivesOneSectionWithTwoEntries)
+{
+    IniDocument document;
+    document.Read("Count=5\n[ List ]\nCount = 3\n# a note\n0_name=North=Gate\n=7\n[list]\n"
+                  "count=4\n");
+    ASSERT_EQ(document.SectionCount(), 1u);
+    const IniSection* pList = document.FindSection("List");
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetName(), "List");
+    ASSERT_EQ(pList->EntryCount(), 2u);
+    EXPECT_EQ(pList->FindEntry("Count")->GetName(), "Count");
+    EXPECT_EQ(pList->FindEntry("Count")->GetValue(), "4");
+    EXPECT_EQ(pList->FindEntry("0_name")->GetValue(), "North=Gate");
+}
+
+TEST(IniReader, ReadReplacesEarlierContent)
+{
+    IniDocument document;
+    document.Read("[Old]\nk=1\n");
+    document.Read("[New]\n");
+    EXPECT_EQ(Dump(document), "[New]\n");
+}
+
+TEST(IniReader, LoadReadsTheFileBytes)
+{
+    TempFolder folder;
+    const std::string path = folder / "links.ini";
+    WriteBytes(path, "\xEF\xBB\xBF[List]\r\nCount=2\r\n0_name=A\0B\r\n"s);
+    IniDocument document;
+    ASSERT_TRUE(document.Load(path));
+    EXPECT_EQ(Dump(document), "[List]\n0_name=A\0B\nCount=2\n"s);
+}
+
+TEST(IniReader, EmptyFileGivesEmptyDocument)
+{
+    TempFolder folder;
+    const std::string path = folder / "empty.ini";
+    WriteBytes(path, "");
+    IniDocument document;
+    document.GetOrAddSection("Old");
+    ASSERT_TRUE(document.Load(path));
+    EXPECT_EQ(document.SectionCount(), 0u);
+}
+
+// A file that cannot be opened, and ones that open but cannot be read (a folder, a read that
+// fails with an I/O error), all leave the document as it was.
+TEST(IniReader, FailedLoadLeavesDocumentUnchanged)
+{
+    TempFolder folder;
+    for (const std::string& path :
+         {folder / "missing.ini", folder.Path().string(), std::string("/proc/self/mem")})
+    {
+        IniDocument document;
+        IniEntry* pEntry = document.GetOrAddSection("Keep")->GetOrAddEntry("k");
+        pEntry->SetValue("v");
+        EXPECT_FALSE(document.Load(path)) << path;
+        EXPECT_EQ(Dump(document), "[Keep]\nk=v\n") << path;
+        EXPECT_EQ(document.FindSection("keep")->FindEntry("K"), pEntry);
+    }
+}
+
+// Load reads a file in pieces; lines that cross a piece boundary, and a line longer than a
+// piece, must come out as Read gives them from one buffer.
+TEST(IniReader, LoadOfALargeFileMatchesRead)
+{
+    std::string text = "\xEF\xBB\xBF[Big]\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "key" + std::to_string(i) + "=value " + std::to_string(i * 7) + "\r\n";
+    text += "long=" + std::string(700000, 'x') + "\r\n[Next]\r\nlast=no line feed";
+    TempFolder folder;
+    const std::string path = folder / "big.ini";
+    WriteBytes(path, text);
+
+    IniDocument loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    IniDocument read;
+    read.Read(text);
+    EXPECT_EQ(Dump(loaded), Dump(read));
+    EXPECT_EQ(loaded.FindSection("big")->EntryCount(), 40001u);
+    EXPECT_EQ(loaded.FindSection("big")->GetDocument(), &loaded);
+    EXPECT_EQ(loaded.FindSection("next")->FindEntry("last")->GetValue(), "no line feed");
+}

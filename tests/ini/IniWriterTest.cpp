@@ -1,0 +1,231 @@
+#include "ini/IniDocument.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::vector<std::string> FolderListing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status = {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// A small document whose text is known.
+void FillExample(IniDocument& document)
+{
+    document.GetOrAddSection("beta")->GetOrAddEntry("x")->SetValue("1");
+    IniSection* pAlpha = document.GetOrAddSection("Alpha");
+    pAlpha->GetOrAddEntry("b")->SetValue("");
+    pAlpha->GetOrAddEntry("A")->SetValue(" 2");
+}
+const std::string EXAMPLE_TEXT = "[Alpha]\r\nA= 2\r\nb=\r\n[beta]\r\nx=1\r\n";
+
+// Lowers the file-size limit for one scope so that a write past it fails with EFBIG instead of
+// killing the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        m_OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_Old);
+        rlimit limit = m_Old;
+        limit.rlim_cur = nBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_OldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_Old{};
+    void (*m_OldHandler)(int);
+};
+} // namespace
+
+TEST(IniWriter, WorkedExampleIsWrittenExactly)
+{
+    IniDocument document;
+    FillExample(document);
+    EXPECT_EQ(document.Write(), EXAMPLE_TEXT);
+}
+
+TEST(IniWriter, SmallDocuments)
+{
+    IniDocument empty;
+    EXPECT_EQ(empty.Write(), "");
+
+    IniDocument headerOnly;
+    headerOnly.GetOrAddSection("List");
+    EXPECT_EQ(headerOnly.Write(), "[List]\r\n");
+
+    IniDocument unnamed;
+    unnamed.GetOrAddSection("");
+    EXPECT_EQ(unnamed.Write(), "[]\r\n");
+
+    IniDocument ordered;
+    IniSection* pList = ordered.GetOrAddSection("List");
+    for (const char* key : {"Count", "1_name", "10_name", "0_name"})
+        pList->GetOrAddEntry(key)->SetValue("v");
+    ordered.GetOrAddSection("Edges");
+    EXPECT_EQ(ordered.Write(),
+              "[Edges]\r\n[List]\r\n0_name=v\r\n10_name=v\r\n1_name=v\r\nCount=v\r\n");
+}
+
+TEST(IniWriter, WrittenTextReadsBackToTheSameDocument)
+{
+    IniDocument document;
+    FillExample(document);
+    document.GetOrAddSection("List")->GetOrAddEntry("0_name")->SetValue(" A=B;#c \xC3\xA9");
+    IniDocument copy;
+    copy.Read(document.Write());
+    EXPECT_EQ(copy.Write(), document.Write());
+    EXPECT_EQ(copy.FindSection("list")->FindEntry("0_name")->GetValue(), " A=B;#c \xC3\xA9");
+}
+
+TEST(IniSave, WritesTheTextAndReplacesAnOldFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "links.ini";
+    WriteBytes(path, std::string(10000, 'x'));
+    IniDocument document;
+    FillExample(document);
+    ASSERT_TRUE(document.Save(path));
+    EXPECT_EQ(ReadBytes(path), EXAMPLE_TEXT);
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
+
+    IniDocument empty;
+    ASSERT_TRUE(empty.Save(path));
+    EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST(IniSave, KeepsPermissionBitsAndGivesNewFilesTheUsualMode)
+{
+    TempFolder folder;
+    IniDocument document;
+    FillExample(document);
+
+    const std::string oldPath = folder / "old.ini";
+    WriteBytes(oldPath, "old");
+    ASSERT_EQ(::chmod(oldPath.c_str(), 0640), 0);
+    ASSERT_TRUE(document.Save(oldPath));
+    EXPECT_EQ(ModeOf(oldPath), 0640u);
+
+    const mode_t mask = ::umask(022);
+    const std::string newPath = folder / "new.ini";
+    const bool bSaved = document.Save(newPath);
+    ::umask(mask);
+    ASSERT_TRUE(bSaved);
+    EXPECT_EQ(ModeOf(newPath), 0644u);
+    EXPECT_EQ(ReadBytes(newPath), EXAMPLE_TEXT);
+}
+
+TEST(IniSave, WritesThroughSymbolicLinks)
+{
+    TempFolder folder;
+    fs::create_directory(folder.Path() / "real");
+    const std::string target = folder / "real/links.ini";
+    WriteBytes(target, "old");
+    const std::string link = folder / "link.ini";
+    fs::create_symlink("real/links.ini", link);
+    const std::string dangling = folder / "dangling.ini";
+    fs::create_symlink("real/created.ini", dangling);
+
+    IniDocument document;
+    FillExample(document);
+    ASSERT_TRUE(document.Save(link));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), EXAMPLE_TEXT);
+
+    ASSERT_TRUE(document.Save(dangling));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(ReadBytes(folder / "real/created.ini"), EXAMPLE_TEXT);
+    EXPECT_EQ(FolderListing(folder.Path() / "real"),
+              (std::vector<std::string>{"created.ini", "links.ini"}));
+}
+
+// Targets that must be refused without touching anything. Root can write a read-only file, so
+// the refusal rests on the mode bits, not on a denied open.
+TEST(IniSave, RefusesFoldersReadOnlyFilesPipesAndMissingFolders)
+{
+    TempFolder folder;
+    IniDocument document;
+    FillExample(document);
+
+    const std::string subFolder = folder / "folder.ini";
+    fs::create_directory(subFolder);
+    EXPECT_FALSE(document.Save(subFolder));
+    EXPECT_TRUE(fs::is_directory(subFolder));
+    EXPECT_TRUE(fs::is_empty(subFolder));
+
+    const std::string readOnly = folder / "readonly.ini";
+    WriteBytes(readOnly, "old bytes");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_FALSE(document.Save(readOnly));
+    EXPECT_EQ(ReadBytes(readOnly), "old bytes");
+    EXPECT_EQ(ModeOf(readOnly), 0444u);
+
+    // Renaming over a pipe would replace it rather than write into it.
+    const std::string pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    EXPECT_FALSE(document.Save(pipe));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    EXPECT_FALSE(document.Save(folder / "missing/links.ini"));
+    EXPECT_EQ(FolderListing(folder.Path()),
+              (std::vector<std::string>{"folder.ini", "pipe.ini", "readonly.ini"}));
+}
+
+TEST(IniSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "links.ini";
+    const std::string oldBytes = "[List]\r\nCount=0\r\n";
+    WriteBytes(path, oldBytes);
+
+    IniDocument document;
+    IniSection* pList = document.GetOrAddSection("List");
+    for (int i = 0; i < 2000; ++i)
+        pList->GetOrAddEntry(std::to_string(i) + "_name")
+            ->SetValue("Map number " + std::to_string(i));
+    ASSERT_GT(document.Write().size(), 16384u);
+
+    bool bSaved = true;
+    {
+        FileSizeLimit limit(16384);
+        bSaved = document.Save(path);
+    }
+    EXPECT_FALSE(bSaved);
+    EXPECT_EQ(ReadBytes(path), oldBytes);
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
+
+    // The same save succeeds once the limit is gone.
+    ASSERT_TRUE(document.Save(path));
+    EXPECT_EQ(ReadBytes(path), document.Write());
+}
