@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.Read(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto& [sectionKey, pSection] : document.Sections())
     {
-        if (IsBlankAtEdge(pSection->GetNameRef()) || document.FindSection(pSection->GetName()) != pSection.get())
+        if (IsBlankAtEdge(pSection->GetNameRef()) ||
+            document.FindSection(pSection->GetName()) != pSection.get())
             std::abort();
         for (const auto& [entryKey, pEntry] : pSection->Entries())
         {

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const MapEdge& e : edges)
         {
             // Every stored edge names existing maps and has its twin in the other list.
-            if (e.GetFrom() != i || e.GetTo() < 0 || e.GetTo() >= nMaps || !graph.HasEdge(e.GetTo(), i))
+            if (e.GetFrom() != i || e.GetTo() < 0 || e.GetTo() >= nMaps ||
+                !graph.HasEdge(e.GetTo(), i))
                 std::abort();
         }
     }
