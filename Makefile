@@ -14,7 +14,7 @@ else
 WITH_DISPLAY =
 endif
 
-.PHONY: all deps build run test test-sanitize bench fuzz install package format clean
+.PHONY: all deps build run test test-sanitize bench fuzz install package package-check format clean
 
 all: build
 
@@ -59,6 +59,9 @@ package:
 	    -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack -G DEB
+
+package-check: package
+	tools/check-package.sh
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -3,12 +3,12 @@
 # Usage: tools/install-deps.sh build|test|bench|fuzz|package ...
 set -euo pipefail
 
-build=(build-essential cmake ninja-build pkg-config libwxgtk3.2-dev)
+build=(build-essential cmake ninja-build pkg-config libwxgtk3.2-dev libgtk-3-dev libxtst-dev libcli11-dev)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11 at-spi2-core xdotool
-      python3 python3-pyatspi libcli11-dev graphviz)
+      python3 python3-pyatspi graphviz)
 bench=(libbenchmark-dev libboost-graph-dev libinih-dev libsimpleini-dev)
 fuzz=(clang libclang-rt-14-dev)
-package=(dpkg-dev file)
+package=(dpkg-dev file desktop-file-utils xvfb xauth xdotool)
 
 wanted=("${build[@]}")
 for group in "$@"; do
