@@ -1,5 +1,7 @@
 #include "RouteShortening.h"
 
+#include "ai/RouteSearch.h"
+
 #include <algorithm>
 #include <deque>
 #include <iterator>
@@ -25,4 +27,20 @@ std::vector<int> ShortenRoute(const std::vector<int>& route)
         }
     }
     return {shown.begin(), shown.end()};
+}
+
+std::string PathFinderText(const SparseGraph& graph, int nFrom, int nTo,
+                           const std::function<std::string(int)>& nameOf)
+{
+    const RouteSearch search(graph, nFrom, nTo);
+    if (!search.TargetReached())
+        return std::string(PATH_NOT_FOUND);
+    std::string text;
+    for (const int nMap : ShortenRoute(search.RouteToTarget()))
+    {
+        text += nameOf(nMap);
+        if (nMap != nTo)
+            text += "-->";
+    }
+    return text;
 }

@@ -1,6 +1,12 @@
-// The route as the editor shows it: cut at the last anchor map after the start.
+// The route as the editor shows it: cut at the last anchor map after the start, and the Path
+// Finder's message made from it.
 #pragma once
 
+#include "ai/SparseGraph.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The maps at which a displayed route is cut: 1-10, 12, 14-20, 22-29 and 224.
@@ -12,3 +18,11 @@ bool IsAnchorMap(int nMap);
 // The start map followed by the route from its last anchor map (after the start) to the goal, or
 // the whole route when no map after the start is an anchor map.
 std::vector<int> ShortenRoute(const std::vector<int>& route);
+
+inline constexpr std::string_view PATH_NOT_FOUND = "Path not found!";
+
+// The Path Finder's message: the names of the shortened route from nFrom to nTo joined by "-->",
+// no arrow after the goal, or PATH_NOT_FOUND. nFrom must be a slot of the graph; nameOf gives a
+// map's name as the caller's map list holds it.
+std::string PathFinderText(const SparseGraph& graph, int nFrom, int nTo,
+                           const std::function<std::string(int)>& nameOf);

@@ -6,63 +6,23 @@
 
 namespace
 {
-constexpr std::string_view NAME_SUFFIX = "_name";
-
 bool IsCSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The n whose plain decimal form, followed by suffix, the document's key lookup would match with
-// key; -1 when there is none. This lets a reader take every key in one pass instead of looking
-// each index up.
-int CanonicalIndex(std::string_view key, std::string_view suffix)
-{
-    key = key.substr(0, key.find('\0')); // the document's order ends a key at a zero byte
-    std::size_t nDigits = 0;
-    while (nDigits < key.size() && key[nDigits] >= '0' && key[nDigits] <= '9')
-        ++nDigits;
-    if (nDigits == 0 || nDigits > 10 || (key[0] == '0' && nDigits > 1) ||
-        key.size() - nDigits != suffix.size())
-        return -1;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-    {
-        if (NoCaseLess::Fold(static_cast<unsigned char>(key[nDigits + i])) !=
-            static_cast<unsigned char>(suffix[i]))
-            return -1;
-    }
-    long long nValue = 0;
-    std::from_chars(key.data(), key.data() + nDigits, nValue);
-    return nValue > INT_MAX ? -1 : static_cast<int>(nValue);
-}
-
-// One [Edges] line: tokens between runs of ";" taken two at a time.
+// One [Edges] line; a pair with an index outside the maps, and a lone index, add nothing.
 void ReadConnections(std::string_view value, int nCount, SparseGraph& graph)
 {
     auto isMap = [nCount](int n) { return n >= 0 && n < nCount; };
-    int nFrom = 0;
-    bool bHaveFrom = false;
-    std::size_t nPos = 0;
-    while (nPos < value.size())
-    {
-        const std::size_t nSeparator = std::min(value.find(';', nPos), value.size());
-        if (nSeparator > nPos)
+    ForEachEdgePair(
+        value,
+        [&](int nFrom, int nTo)
         {
-            const int nIndex = ReadMapIndex(value.substr(nPos, nSeparator - nPos));
-            if (!bHaveFrom)
-            {
-                nFrom = nIndex;
-                bHaveFrom = true;
-            }
-            else
-            {
-                bHaveFrom = false;
-                if (isMap(nFrom) && isMap(nIndex))
-                    graph.AddEdge(MapEdge(nFrom, nIndex, 1.0));
-            }
-        }
-        nPos = nSeparator + 1;
-    }
+            if (isMap(nFrom) && isMap(nTo))
+                graph.AddEdge(MapEdge(nFrom, nTo, 1.0));
+        },
+        [](int) {});
 }
 
 template <typename Visit>
@@ -119,6 +79,27 @@ int ReadMapIndex(std::string_view text)
     return static_cast<int>(bNegative ? -nValue : nValue);
 }
 
+// Lets a reader take every key in one pass instead of looking each index up.
+int KeyIndex(std::string_view key, std::string_view suffix)
+{
+    key = key.substr(0, key.find('\0')); // the document's order ends a key at a zero byte
+    std::size_t nDigits = 0;
+    while (nDigits < key.size() && key[nDigits] >= '0' && key[nDigits] <= '9')
+        ++nDigits;
+    if (nDigits == 0 || nDigits > 10 || (key[0] == '0' && nDigits > 1) ||
+        key.size() - nDigits != suffix.size())
+        return -1;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+    {
+        if (NoCaseLess::Fold(static_cast<unsigned char>(key[nDigits + i])) !=
+            static_cast<unsigned char>(suffix[i]))
+            return -1;
+    }
+    long long nValue = 0;
+    std::from_chars(key.data(), key.data() + nDigits, nValue);
+    return nValue > INT_MAX ? -1 : static_cast<int>(nValue);
+}
+
 LinkFile ReadLinkFile(const IniDocument& document)
 {
     LinkFile file;
@@ -145,7 +126,7 @@ LinkFile ReadLinkFile(const IniDocument& document)
     std::vector<bool> named(static_cast<std::size_t>(nCount), false);
     for (const auto& [key, pEntry] : pList->Entries())
     {
-        const int i = CanonicalIndex(key, NAME_SUFFIX);
+        const int i = KeyIndex(key, NAME_KEY_SUFFIX);
         if (i >= 0 && i < nCount)
         {
             file.names[static_cast<std::size_t>(i)] = pEntry->GetValueRef();
@@ -169,7 +150,7 @@ LinkFile ReadLinkFile(const IniDocument& document)
     std::vector<const IniEntry*> lines(pEdges->EntryCount(), nullptr);
     for (const auto& [key, pEntry] : pEdges->Entries())
     {
-        const int n = CanonicalIndex(key, {});
+        const int n = KeyIndex(key, {});
         if (n >= 0 && static_cast<std::size_t>(n) < lines.size())
             lines[static_cast<std::size_t>(n)] = pEntry.get();
     }
@@ -205,7 +186,7 @@ void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& nam
                          if (graph.GetNode(i).GetIndex() == INVALID_NODE_INDEX)
                              return;
                          const auto nName = static_cast<std::size_t>(i);
-                         pList->GetOrAddEntry(NumberText(i, NAME_SUFFIX))
+                         pList->GetOrAddEntry(NumberText(i, NAME_KEY_SUFFIX))
                              ->SetValue(nName < names.size() ? names[nName] : std::string());
                      });
     pList->GetOrAddEntry("Count")->SetValue(NumberText(nSlots));

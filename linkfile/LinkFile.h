@@ -36,6 +36,42 @@ struct LinkFile
 // instead of overflowing.
 int ReadMapIndex(std::string_view text);
 
+inline constexpr std::string_view NAME_KEY_SUFFIX = "_name";
+
+// The n whose plain decimal form followed by suffix is a key the document's lookup matches with
+// key ("12_name" and "12_NAME" for 12 with NAME_KEY_SUFFIX, "7" for 7 with no suffix); -1 when
+// there is none, as for "01", "+1" or "x".
+int KeyIndex(std::string_view key, std::string_view suffix);
+
+// Walks one [Edges] value as reading does: tokens between runs of ";", read with ReadMapIndex and
+// taken two at a time. Calls pair(from, to) for every pair, whether or not its maps exist, and
+// lone(index) for an index left over at the end.
+template <typename Pair, typename Lone>
+void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
+{
+    int nFrom = 0;
+    bool bHaveFrom = false;
+    std::size_t nPos = 0;
+    while (nPos < value.size())
+    {
+        std::size_t nSeparator = value.find(';', nPos);
+        if (nSeparator == std::string_view::npos)
+            nSeparator = value.size();
+        if (nSeparator > nPos)
+        {
+            const int nIndex = ReadMapIndex(value.substr(nPos, nSeparator - nPos));
+            if (bHaveFrom)
+                pair(nFrom, nIndex);
+            else
+                nFrom = nIndex;
+            bHaveFrom = !bHaveFrom;
+        }
+        nPos = nSeparator + 1;
+    }
+    if (bHaveFrom)
+        lone(nFrom);
+}
+
 // Keys are matched exactly as the document matches them ("Count", "<i>_name", "<n>" in plain
 // decimal); "01" or "+1_name" never match. [Edges] is read from line 0 up to the first absent
 // line. A pair with an index outside the maps is skipped, and a lone index left at the end of a
