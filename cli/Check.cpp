@@ -1,0 +1,403 @@
+#include "cli/Check.h"
+
+#include "cli/CliText.h"
+#include "ini/IniDocument.h"
+#include "ini/IniLines.h"
+#include "linkfile/LinkFile.h"
+#include "linkfile/Utf8.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace
+{
+// Groups listed by their lowest map before the rest are only counted.
+constexpr std::size_t MAX_GROUPS_LISTED = 10;
+
+class Findings
+{
+public:
+    struct Finding
+    {
+        std::size_t nLine;
+        std::string strText;
+    };
+
+    // nLine 0: the finding has no line.
+    void Add(std::size_t nLine, std::string strText)
+    {
+        m_Findings.push_back({nLine, std::move(strText)});
+    }
+
+    std::vector<std::string> Texts()
+    {
+        // Line-less findings sort last, each group keeping the order in which it was found.
+        std::stable_sort(m_Findings.begin(), m_Findings.end(),
+                         [](const Finding& a, const Finding& b)
+                         { return a.nLine != 0 && (b.nLine == 0 || a.nLine < b.nLine); });
+        std::vector<std::string> texts;
+        texts.reserve(m_Findings.size());
+        for (Finding& finding : m_Findings)
+        {
+            texts.push_back(finding.nLine == 0
+                                ? std::move(finding.strText)
+                                : "line " + std::to_string(finding.nLine) + ": " + finding.strText);
+        }
+        return texts;
+    }
+
+private:
+    std::vector<Finding> m_Findings;
+};
+
+std::string Quoted(std::string_view text)
+{
+    // Appended rather than added to a literal, which GCC 12 wrongly warns about (-Wrestrict).
+    std::string quoted = "\"";
+    quoted += PrintableText(text);
+    quoted += '"';
+    return quoted;
+}
+
+bool IsPlainDecimal(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
+           (text[0] != '0' || text.size() == 1);
+}
+
+// Where the document's sections and entries were written. An entry's line is that of the value
+// that counts, the last one.
+class LineMap
+{
+public:
+    LineMap(std::string_view bytes, const IniDocument& document, Findings& findings)
+    {
+        IniLineSplitter splitter;
+        const IniSection* pCurrent = nullptr;
+        splitter.Split(bytes, true,
+                       [&](const IniLine& line)
+                       {
+                           if (line.nNumber == 1 && splitter.StartsWithBom())
+                               findings.Add(1, "the file starts with a UTF-8 byte-order mark "
+                                               "(skipped)");
+                           if (line.kind == IniLineKind::Header)
+                           {
+                               pCurrent = document.FindSection(std::string(line.name));
+                               m_Headers.try_emplace(pCurrent, line.nNumber);
+                           }
+                           else if (line.kind == IniLineKind::Entry)
+                               MapEntry(line, pCurrent, findings);
+                           else if (line.kind == IniLineKind::Other)
+                               findings.Add(line.nNumber, "neither a section header, an entry nor "
+                                                          "a comment (ignored)");
+                       });
+    }
+
+    std::size_t HeaderLine(const IniSection* pSection) const
+    {
+        const auto it = m_Headers.find(pSection);
+        return it == m_Headers.end() ? 0 : it->second;
+    }
+    std::size_t EntryLine(const IniEntry* pEntry) const
+    {
+        const auto it = m_Entries.find(pEntry);
+        return it == m_Entries.end() ? 0 : it->second;
+    }
+
+private:
+    void MapEntry(const IniLine& line, const IniSection* pSection, Findings& findings)
+    {
+        if (pSection == nullptr)
+        {
+            findings.Add(line.nNumber,
+                         "entry " + Quoted(line.name) + " before any section header (ignored)");
+            return;
+        }
+        const IniEntry* pEntry = pSection->FindEntry(std::string(line.name));
+        const auto [it, bNew] = m_Entries.try_emplace(pEntry, line.nNumber);
+        if (!bNew)
+        {
+            findings.Add(line.nNumber, "key " + Quoted(line.name) + " in [" +
+                                           PrintableText(pSection->GetNameRef()) +
+                                           "] repeats line " + std::to_string(it->second) +
+                                           ", whose value is lost");
+            it->second = line.nNumber;
+        }
+    }
+
+    std::unordered_map<const IniSection*, std::size_t> m_Headers; // the first header
+    std::unordered_map<const IniEntry*, std::size_t> m_Entries;
+};
+
+// One finding per run of consecutive maps; text(first, last) words it.
+template <typename Text> void AddRuns(Findings& findings, const std::vector<int>& maps, Text text)
+{
+    for (std::size_t i = 0; i < maps.size();)
+    {
+        std::size_t j = i + 1;
+        while (j < maps.size() && maps[j] == maps[j - 1] + 1)
+            ++j;
+        findings.Add(0, text(maps[i], maps[j - 1]));
+        i = j;
+    }
+}
+
+std::string Maps(int nFirst, int nLast)
+{
+    return nFirst == nLast ? "map " + std::to_string(nFirst)
+                           : "maps " + std::to_string(nFirst) + " to " + std::to_string(nLast);
+}
+
+void CheckList(const IniSection& list, const LinkFile& file, const LineMap& lines,
+               Findings& findings)
+{
+    const int nCount = file.pGraph->NodeSlotCount();
+    const IniEntry* pCount = list.FindEntry("Count");
+    for (const auto& [key, pEntry] : list.Entries())
+    {
+        if (pEntry.get() == pCount)
+            continue;
+        const std::size_t nLine = lines.EntryLine(pEntry.get());
+        const int i = KeyIndex(key, NAME_KEY_SUFFIX);
+        if (i < 0)
+            findings.Add(nLine, "key " + Quoted(key) +
+                                    " in [List] is neither Count nor a plain decimal index "
+                                    "followed by _name (ignored)");
+        else if (i >= nCount)
+            findings.Add(nLine, Quoted(key) + " names no map: Count is " + std::to_string(nCount) +
+                                    " (ignored)");
+        else if (SanitizeUtf8(pEntry->GetValueRef()) != pEntry->GetValueRef())
+            findings.Add(nLine, "the name of map " + std::to_string(i) +
+                                    " is not valid UTF-8 (shown with U+FFFD)");
+    }
+    AddRuns(findings, file.absentNames,
+            [](int nFirst, int nLast)
+            {
+                return Maps(nFirst, nLast) + (nFirst == nLast ? " has" : " have") +
+                       " no <index>_name key (empty name)";
+            });
+}
+
+void CheckEdges(const IniSection& edges, int nCount, const LineMap& lines, Findings& findings)
+{
+    // Lines are read from 0 up to the first number that is absent.
+    std::vector<const IniEntry*> numbered(edges.EntryCount(), nullptr);
+    std::vector<std::pair<int, const IniEntry*>> beyond;
+    for (const auto& [key, pEntry] : edges.Entries())
+    {
+        const int n = KeyIndex(key, {});
+        if (n < 0)
+            findings.Add(lines.EntryLine(pEntry.get()),
+                         "key " + Quoted(key) +
+                             " in [Edges] is not a plain decimal line number (ignored)");
+        else if (static_cast<std::size_t>(n) < numbered.size())
+            numbered[static_cast<std::size_t>(n)] = pEntry.get();
+        else
+            beyond.emplace_back(n, pEntry.get());
+    }
+    const auto nGap = static_cast<std::size_t>(
+        std::find(numbered.begin(), numbered.end(), nullptr) - numbered.begin());
+    for (std::size_t n = nGap; n < numbered.size(); ++n)
+    {
+        if (numbered[n] != nullptr)
+            beyond.emplace_back(static_cast<int>(n), numbered[n]);
+    }
+    for (const auto& [n, pEntry] : beyond)
+        findings.Add(lines.EntryLine(pEntry), "[Edges] line " + std::to_string(n) +
+                                                  " comes after the missing line " +
+                                                  std::to_string(nGap) + " and is never read");
+
+    // Pairs are sorted rather than hashed: a million maps list three million of them. Findings
+    // about pairs carry their reading order, so that those of one line keep it.
+    auto isMap = [nCount](int n) { return n >= 0 && n < nCount; };
+    struct Listed
+    {
+        std::uint64_t nKey; // from in the upper half, to in the lower
+        std::size_t nOrder;
+        std::size_t nLine;
+    };
+    auto pairKey = [](int a, int b)
+    { return std::uint64_t{static_cast<std::uint32_t>(a)} << 32 | static_cast<std::uint32_t>(b); };
+    auto pairText = [](std::uint64_t nKey)
+    {
+        return std::to_string(static_cast<int>(nKey >> 32)) + ";" +
+               std::to_string(static_cast<int>(nKey & 0xFFFFFFFFu));
+    };
+    std::vector<Listed> listed;
+    std::vector<std::pair<std::size_t, Findings::Finding>> pairFindings;
+    std::size_t nOrder = 0;
+    for (std::size_t n = 0; n < nGap; ++n)
+    {
+        const std::size_t nLine = lines.EntryLine(numbered[n]);
+        ForEachEdgePair(
+            numbered[n]->GetValueRef(),
+            [&](int a, int b)
+            {
+                if (isMap(a) && isMap(b))
+                {
+                    listed.push_back({pairKey(a, b), nOrder++, nLine});
+                    return;
+                }
+                const std::string strMissing =
+                    !isMap(a) && !isMap(b) && a != b
+                        ? "maps " + std::to_string(a) + " and " + std::to_string(b) +
+                              ", which do not exist"
+                        : "map " + std::to_string(isMap(a) ? b : a) + ", which does not exist";
+                pairFindings.push_back({nOrder++,
+                                        {nLine, "pair " + pairText(pairKey(a, b)) + " names " +
+                                                    strMissing + " (skipped)"}});
+            },
+            [&](int nLone)
+            {
+                pairFindings.push_back(
+                    {nOrder++,
+                     {nLine, "lone index " + std::to_string(nLone) + " at the end (ignored)"}});
+            });
+    }
+
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const Listed& a, const Listed& b) { return a.nKey < b.nKey; });
+    auto isListed = [&listed](std::uint64_t nKey)
+    {
+        return std::binary_search(listed.begin(), listed.end(), Listed{nKey, 0, 0},
+                                  [](const Listed& a, const Listed& b) { return a.nKey < b.nKey; });
+    };
+    std::size_t nFirst = 0; // the first listing of the current pair
+    for (std::size_t i = 0; i < listed.size(); ++i)
+    {
+        const Listed& pair = listed[i];
+        if (i == 0 || listed[i - 1].nKey != pair.nKey)
+            nFirst = i;
+        else
+        {
+            const std::size_t nFirstLine = listed[nFirst].nLine;
+            pairFindings.push_back(
+                {pair.nOrder,
+                 {pair.nLine,
+                  "pair " + pairText(pair.nKey) +
+                      (nFirstLine == pair.nLine ? std::string(" appears twice in this line")
+                                                : " repeats line " + std::to_string(nFirstLine))}});
+            continue;
+        }
+        const std::uint64_t nMirror = pair.nKey >> 32 | pair.nKey << 32;
+        if (nMirror != pair.nKey && !isListed(nMirror))
+        {
+            const std::string strFrom = std::to_string(static_cast<int>(pair.nKey >> 32));
+            const std::string strTo = std::to_string(static_cast<int>(pair.nKey & 0xFFFFFFFFu));
+            // After every other finding about the same line.
+            pairFindings.push_back(
+                {nOrder + pair.nOrder,
+                 {pair.nLine, "connection " + strFrom + "-" + strTo + " is listed under map " +
+                                  strFrom + " but not under map " + strTo}});
+        }
+    }
+    std::sort(pairFindings.begin(), pairFindings.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [nPosition, finding] : pairFindings)
+        findings.Add(finding.nLine, std::move(finding.strText));
+}
+
+// The editor can never connect map 0, so an unconnected map 0 is no finding and no group.
+void CheckGroups(const SparseGraph& graph, Findings& findings)
+{
+    const int nCount = graph.NodeSlotCount();
+    std::vector<int> unconnected;
+    for (int i = 1; i < nCount; ++i)
+    {
+        if (graph.EdgesOf(i).empty())
+            unconnected.push_back(i);
+    }
+    AddRuns(
+        findings, unconnected,
+        [](int nFirst, int nLast)
+        { return Maps(nFirst, nLast) + (nFirst == nLast ? " has" : " have") + " no connection"; });
+
+    std::vector<bool> reached(static_cast<std::size_t>(nCount), false);
+    std::vector<int> lowest; // the lowest map of every group
+    std::deque<int> queue;
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (reached[static_cast<std::size_t>(i)] || (i == 0 && graph.EdgesOf(0).empty()))
+            continue;
+        lowest.push_back(i);
+        reached[static_cast<std::size_t>(i)] = true;
+        queue.push_back(i);
+        while (!queue.empty())
+        {
+            const int nMap = queue.front();
+            queue.pop_front();
+            for (const MapEdge& edge : graph.EdgesOf(nMap))
+            {
+                if (!reached[static_cast<std::size_t>(edge.GetTo())])
+                {
+                    reached[static_cast<std::size_t>(edge.GetTo())] = true;
+                    queue.push_back(edge.GetTo());
+                }
+            }
+        }
+    }
+    if (lowest.size() < 2)
+        return;
+    std::string strText = std::to_string(lowest.size()) +
+                          " separate groups of maps that no route joins; their lowest maps: ";
+    for (std::size_t i = 0; i < lowest.size() && i < MAX_GROUPS_LISTED; ++i)
+        strText += (i == 0 ? "" : ", ") + std::to_string(lowest[i]);
+    if (lowest.size() > MAX_GROUPS_LISTED)
+        strText += " and " + std::to_string(lowest.size() - MAX_GROUPS_LISTED) + " more";
+    findings.Add(0, std::move(strText));
+}
+} // namespace
+
+std::vector<std::string> CheckLinkFile(std::string_view bytes)
+{
+    Findings findings;
+    IniDocument document;
+    document.Read(bytes);
+    const LineMap lines(bytes, document, findings);
+
+    const IniSection* pList = document.FindSection("List");
+    const IniSection* pEdges = document.FindSection("Edges");
+    for (const auto& [name, pSection] : document.Sections())
+    {
+        if (pSection.get() != pList && pSection.get() != pEdges)
+            findings.Add(lines.HeaderLine(pSection.get()), "section [" + PrintableText(name) +
+                                                               "] is not part of a link file "
+                                                               "(ignored)");
+    }
+    if (pList == nullptr)
+        findings.Add(0, "no [List] section: Open reads nothing (\"Cannot read [List] section.\")");
+    if (pEdges == nullptr)
+        findings.Add(0, "no [Edges] section: the maps load without connections (\"Cannot read "
+                        "[Edges] section.\")");
+    if (pList == nullptr)
+        return findings.Texts();
+
+    const IniEntry* pCount = pList->FindEntry("Count");
+    const std::size_t nCountLine = pCount ? lines.EntryLine(pCount) : lines.HeaderLine(pList);
+    const int nRead = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
+    if (pCount == nullptr)
+        findings.Add(nCountLine, "[List] has no Count (no maps)");
+    else if (!IsPlainDecimal(pCount->GetValueRef()))
+        findings.Add(nCountLine, "Count " + Quoted(pCount->GetValueRef()) +
+                                     " is not a plain decimal number (read as " +
+                                     std::to_string(nRead) + ")");
+
+    const LinkFile file = ReadLinkFile(document);
+    if (file.status == LinkFileStatus::TooManyMaps)
+    {
+        findings.Add(nCountLine, "Count " + std::to_string(nRead) + " is above " +
+                                     std::to_string(MAX_MAP_COUNT) +
+                                     ": Open refuses the file (\"Too many maps in [List] "
+                                     "section.\")");
+        return findings.Texts();
+    }
+    CheckList(*pList, file, lines, findings);
+    if (pEdges != nullptr)
+        CheckEdges(*pEdges, file.pGraph->NodeSlotCount(), lines, findings);
+    CheckGroups(*file.pGraph, findings);
+    return findings.Texts();
+}

@@ -1,0 +1,246 @@
+#include "cli/Cli.h"
+
+#include "ai/RouteShortening.h"
+#include "cli/Check.h"
+#include "cli/CliText.h"
+#include "ini/FileBytes.h"
+#include "linkfile/LinkFile.h"
+#include "linkfile/Utf8.h"
+
+#include <CLI/CLI.hpp>
+
+#include <climits>
+#include <ostream>
+#include <string>
+
+namespace
+{
+// A map argument: plain decimal with an optional "-". A value beyond int saturates; it names no
+// map either way.
+bool ParseMapArgument(const std::string& strText, int& nMap)
+{
+    const std::size_t nDigits = strText.starts_with('-') ? 1 : 0;
+    if (strText.size() == nDigits ||
+        strText.find_first_not_of("0123456789", nDigits) != std::string::npos)
+        return false;
+    long long nValue = 0;
+    for (std::size_t i = nDigits; i < strText.size(); ++i)
+        nValue = std::min<long long>(nValue * 10 + (strText[i] - '0'), INT_MAX + 1LL);
+    nValue = nDigits == 1 ? -nValue : nValue;
+    nMap = static_cast<int>(std::clamp<long long>(nValue, INT_MIN, INT_MAX));
+    return true;
+}
+
+int UsageError(std::ostream& err, const std::string& strText)
+{
+    err << strText << "\nRun with --help for more information.\n";
+    return CLI_USAGE;
+}
+
+// Opens the file as the editor's Open does. On CLI_OK and CLI_NO_EDGES file holds a graph and one
+// name per map, each as the editor's map list holds it; every message has gone to err.
+int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
+{
+    {
+        IniDocument document;
+        if (!document.Load(strPath))
+        {
+            err << "Cannot open " << strPath << ".\n";
+            return CLI_CANNOT_OPEN;
+        }
+        file = ReadLinkFile(document);
+    }
+    if (file.status == LinkFileStatus::NoList)
+    {
+        err << "Cannot read [List] section.\n";
+        return CLI_NO_LIST;
+    }
+    if (file.status == LinkFileStatus::TooManyMaps)
+    {
+        err << "Too many maps in [List] section.\n";
+        return CLI_TOO_MANY_MAPS;
+    }
+    for (std::string& strName : file.names)
+        strName = SanitizeUtf8(strName);
+    if (file.status == LinkFileStatus::NoEdges)
+    {
+        err << "Cannot read [Edges] section.\n";
+        return CLI_NO_EDGES;
+    }
+    return CLI_OK;
+}
+
+bool IsOpen(int nExit)
+{
+    return nExit == CLI_OK || nExit == CLI_NO_EDGES;
+}
+
+int Normalize(const std::string& strIn, const std::string& strOut, std::ostream& err)
+{
+    LinkFile file;
+    const int nOpen = OpenLinkFile(strIn, file, err);
+    if (!IsOpen(nOpen))
+        return nOpen;
+    IniDocument document;
+    WriteLinkFile(*file.pGraph, file.names, document);
+    file = LinkFile(); // the graph is written out; its memory can go before the text is made
+    if (!document.Save(strOut))
+    {
+        err << "Cannot write " << strOut << ".\n";
+        return CLI_CANNOT_WRITE;
+    }
+    return nOpen;
+}
+
+int Route(const std::string& strIn, int nFrom, int nTo, std::ostream& out, std::ostream& err)
+{
+    LinkFile file;
+    if (const int nOpen = OpenLinkFile(strIn, file, err); !IsOpen(nOpen))
+        return nOpen;
+    const int nCount = file.pGraph->NodeSlotCount();
+    if (nCount == 0)
+        return CLI_OK; // the editor shows nothing without maps
+    if (nFrom < 0 || nFrom >= nCount || nTo < 0 || nTo >= nCount)
+        return UsageError(err,
+                          "FROM and TO must be maps from 0 to " + std::to_string(nCount - 1) + ".");
+    out << PathFinderText(*file.pGraph, nFrom, nTo,
+                          [&file](int nMap) { return file.names[static_cast<std::size_t>(nMap)]; })
+        << '\n';
+    return CLI_OK;
+}
+
+int Connections(const std::string& strIn, int nMap, std::ostream& out, std::ostream& err)
+{
+    LinkFile file;
+    if (const int nOpen = OpenLinkFile(strIn, file, err); !IsOpen(nOpen))
+        return nOpen;
+    const int nCount = file.pGraph->NodeSlotCount();
+    if (nMap <= 0)
+        return CLI_OK; // the editor keeps its list when map 0 or nothing is chosen
+    if (nMap >= nCount)
+        return UsageError(err, "MAP must be a map below " + std::to_string(nCount) + ".");
+    // The editor inserts every row at the top, so the connection added last stands first.
+    const EdgeList& edges = file.pGraph->EdgesOf(nMap);
+    for (auto it = edges.rbegin(); it != edges.rend(); ++it)
+    {
+        out << it->GetFrom() << '\t' << file.names[static_cast<std::size_t>(it->GetFrom())] << '\t'
+            << it->GetTo() << '\t' << file.names[static_cast<std::size_t>(it->GetTo())] << '\n';
+    }
+    return CLI_OK;
+}
+
+int Check(const std::string& strIn, std::ostream& out, std::ostream& err)
+{
+    std::string bytes;
+    const bool bRead = ReadFilePieces(strIn,
+                                      [&bytes](std::string_view piece, bool)
+                                      {
+                                          bytes.append(piece);
+                                          return piece.size();
+                                      });
+    if (!bRead)
+    {
+        err << "Cannot open " << strIn << ".\n";
+        return CLI_CANNOT_OPEN;
+    }
+    const std::vector<std::string> findings = CheckLinkFile(bytes);
+    for (const std::string& strFinding : findings)
+        out << strFinding << '\n';
+    return findings.empty() ? CLI_OK : CLI_FINDINGS;
+}
+
+int Dot(const std::string& strIn, std::ostream& out, std::ostream& err)
+{
+    LinkFile file;
+    if (const int nOpen = OpenLinkFile(strIn, file, err); !IsOpen(nOpen))
+        return nOpen;
+    const SparseGraph& graph = *file.pGraph;
+    out << "graph quillmere {\n"
+           "    node [shape=box];\n";
+    for (int i = 0; i < graph.NodeSlotCount(); ++i)
+    {
+        out << "    " << i << " [label="
+            << DotString(std::to_string(i) + ": " + file.names[static_cast<std::size_t>(i)]);
+        if (IsAnchorMap(i))
+            out << ", style=\"filled,bold\", fillcolor=gold";
+        out << "];\n";
+    }
+    // Every connection is stored under both of its maps; it is drawn from the lower one.
+    for (int i = 0; i < graph.NodeSlotCount(); ++i)
+    {
+        for (const MapEdge& edge : graph.EdgesOf(i))
+        {
+            if (edge.GetFrom() <= edge.GetTo())
+                out << "    " << edge.GetFrom() << " -- " << edge.GetTo() << ";\n";
+        }
+    }
+    out << "}\n";
+    return CLI_OK;
+}
+} // namespace
+
+int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& err)
+{
+    CLI::App app("Checks and queries Quillmere link files without a window.", "quillmere-cli");
+    app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
+    app.require_subcommand(1);
+
+    std::string strIn, strOut, strFrom, strTo, strMap;
+    auto addIn = [&strIn](CLI::App* pCommand)
+    { pCommand->add_option("IN", strIn, "The link file to read.")->required()->type_name("FILE"); };
+
+    CLI::App* pNormalize = app.add_subcommand(
+        "normalize", "Open IN as the editor does and save it to OUT as the editor does.");
+    addIn(pNormalize);
+    pNormalize->add_option("OUT", strOut, "The link file to write.")->required()->type_name("FILE");
+
+    CLI::App* pRoute =
+        app.add_subcommand("route", "Print the route the editor's Path Finder shows.");
+    addIn(pRoute);
+    pRoute->add_option("FROM", strFrom, "The map the route starts at.")
+        ->required()
+        ->type_name("INT");
+    pRoute->add_option("TO", strTo, "The map the route ends at.")->required()->type_name("INT");
+
+    CLI::App* pConnections = app.add_subcommand(
+        "connections", "Print the editor's connection list of MAP, one tab-separated row a line.");
+    addIn(pConnections);
+    pConnections->add_option("MAP", strMap, "The map chosen in From.")
+        ->required()
+        ->type_name("INT");
+
+    CLI::App* pCheck = app.add_subcommand(
+        "check", "Print everything wrong or suspicious in IN; exit 1 when there is anything.");
+    addIn(pCheck);
+
+    CLI::App* pDot = app.add_subcommand("dot", "Print the maps and connections as Graphviz DOT.");
+    addIn(pDot);
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::ParseError& error)
+    {
+        return app.exit(error, out, err) == 0 ? CLI_OK : CLI_USAGE;
+    }
+
+    int nFirst = 0, nSecond = 0;
+    if (pRoute->parsed())
+    {
+        if (!ParseMapArgument(strFrom, nFirst) || !ParseMapArgument(strTo, nSecond))
+            return UsageError(err, "FROM and TO must be decimal map numbers.");
+        return Route(strIn, nFirst, nSecond, out, err);
+    }
+    if (pConnections->parsed())
+    {
+        if (!ParseMapArgument(strMap, nFirst))
+            return UsageError(err, "MAP must be a decimal map number.");
+        return Connections(strIn, nFirst, out, err);
+    }
+    if (pNormalize->parsed())
+        return Normalize(strIn, strOut, err);
+    if (pCheck->parsed())
+        return Check(strIn, out, err);
+    return Dot(strIn, out, err);
+}

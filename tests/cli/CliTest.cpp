@@ -1,0 +1,353 @@
+#include "CliRun.h"
+
+#include "linkfile/LinkFile.h"
+#include "tests/ini/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sys/wait.h>
+
+using namespace std::string_literals;
+
+namespace
+{
+// Maps m0, m1, ... joined along each chain, written as the editor's Save writes them.
+std::string ChainWorld(int nMaps, const std::vector<std::vector<int>>& chains)
+{
+    SparseGraph graph(false);
+    std::vector<std::string> names;
+    for (int i = 0; i < nMaps; ++i)
+    {
+        graph.AddNode(MapNode(i));
+        names.push_back("m" + std::to_string(i));
+    }
+    for (const std::vector<int>& chain : chains)
+    {
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+            graph.AddEdge(MapEdge(chain[k], chain[k + 1], 1.0));
+    }
+    IniDocument document;
+    WriteLinkFile(graph, names, document);
+    return document.Write();
+}
+
+// Runs a shell command line; the exit code, or -1 when it did not exit normally.
+int Shell(const std::string& strCommand)
+{
+    const int nStatus = std::system(strCommand.c_str());
+    return nStatus != -1 && WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+// Four maps; map 1 got its connections to 2, 3 and 0 in that order.
+const std::string FOUR_MAPS = "[List]\nCount=4\n0_name=A\n1_name=B\n2_name=C\n3_name=D\n"
+                              "[Edges]\n0=1;2;1;3;1;0\n1=2;1\n2=3;1\n3=0;1\n";
+
+class CliFiles : public ::testing::Test
+{
+protected:
+    std::string File(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = m_Folder / name;
+        WriteBytes(path, bytes);
+        return path;
+    }
+    std::string Path(const std::string& name) const { return m_Folder / name; }
+    std::string Folder() const { return m_Folder.Path().string(); }
+
+private:
+    TempFolder m_Folder;
+};
+} // namespace
+
+TEST(Cli, UsageErrorsHelpAndVersion)
+{
+    const std::string world = Example("world.ini");
+    struct Case
+    {
+        std::vector<std::string> args;
+        int nExit;
+    };
+    const Case cases[] = {
+        {{}, CLI_USAGE},
+        {{"frobnicate", world}, CLI_USAGE},
+        {{"route", world, "1"}, CLI_USAGE},
+        {{"route", world, "1", "2", "3"}, CLI_USAGE},
+        {{"route", world, "1", "x"}, CLI_USAGE},
+        {{"route", world, "+1", "2"}, CLI_USAGE},
+        {{"route", world, "1", " 2"}, CLI_USAGE},
+        {{"route", world, "-", "2"}, CLI_USAGE},
+        {{"connections", world, "0x10"}, CLI_USAGE},
+        {{"connections", world, "1.0"}, CLI_USAGE},
+        {{"check", world, "extra"}, CLI_USAGE},
+        {{"normalize", world}, CLI_USAGE},
+        // Arguments are checked before the file is opened, the range after.
+        {{"route", "/nonexistent.ini", "x", "1"}, CLI_USAGE},
+        {{"route", "/nonexistent.ini", "99", "1"}, CLI_CANNOT_OPEN},
+        {{"route", Example("missing-list.ini"), "-99", "1"}, CLI_NO_LIST},
+        {{"route", world, "99999999999", "1"}, CLI_USAGE},
+        {{"normalize", "--help"}, CLI_OK},
+        {{"--help"}, CLI_OK},
+    };
+    for (const Case& c : cases)
+    {
+        const CliRun run = RunCliWith(c.args);
+        std::string strArgs;
+        for (const std::string& arg : c.args)
+            strArgs += " '" + arg + "'";
+        EXPECT_EQ(run.nExit, c.nExit) << strArgs << "\n" << run.err;
+        if (c.nExit == CLI_USAGE)
+        {
+            EXPECT_TRUE(run.out.empty() && !run.err.empty()) << strArgs;
+        }
+    }
+    EXPECT_NE(RunCliWith({"--help"}).out.find("normalize"), std::string::npos);
+
+    const CliRun version = RunCliWith({"--version"});
+    EXPECT_EQ(version.nExit, CLI_OK);
+    EXPECT_EQ(version.out, "quillmere-cli "s + QUILLMERE_VERSION + "\n");
+}
+
+TEST_F(CliFiles, OpenFailuresStopEverySubcommand)
+{
+    struct Input
+    {
+        std::string path;
+        int nExit;
+        std::string message;
+    };
+    const Input inputs[] = {
+        {Path("absent.ini"), CLI_CANNOT_OPEN, ""},
+        {Folder(), CLI_CANNOT_OPEN, ""},
+        {Example("missing-list.ini"), CLI_NO_LIST, "Cannot read [List] section.\n"},
+        {File("huge.ini", "[List]\nCount=1000001\n[Edges]\n"), CLI_TOO_MANY_MAPS,
+         "Too many maps in [List] section.\n"},
+    };
+    const std::string out = Path("out.ini");
+    for (const Input& input : inputs)
+    {
+        const std::vector<std::string> commands[] = {{"normalize", input.path, out},
+                                                     {"route", input.path, "0", "0"},
+                                                     {"connections", input.path, "1"},
+                                                     {"dot", input.path}};
+        for (const std::vector<std::string>& args : commands)
+        {
+            const CliRun run = RunCliWith(args);
+            EXPECT_EQ(run.nExit, input.nExit) << args[0] << " " << input.path;
+            EXPECT_EQ(run.out, "") << args[0] << " " << input.path;
+            if (!input.message.empty())
+            {
+                EXPECT_EQ(run.err, input.message) << args[0] << " " << input.path;
+            }
+            else
+            {
+                EXPECT_FALSE(run.err.empty()) << args[0] << " " << input.path;
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(out)) << input.path;
+    }
+}
+
+TEST_F(CliFiles, NormalizeRepairsAsOpenAndWritesAsSave)
+{
+    // A byte-order mark, an atoi-read Count, an absent name, a name that is not UTF-8, pairs
+    // naming no map, a lone index and a line after a gap.
+    const std::string in = File("damaged.ini", "\xEF\xBB\xBF[list]\r\n"
+                                               "count = 4x\r\n"
+                                               "0_name=Harbor\r\n"
+                                               "2_name= Bad \xFF name\r\n"
+                                               "3_name=Gate\r\n"
+                                               "[Edges]\r\n"
+                                               "0=0;1;1;9;-1;2;3\r\n"
+                                               "1=2;3\r\n"
+                                               "3=1;2\r\n");
+    const CliRun run = RunCliWith({"normalize", in, Path("out.ini")});
+    EXPECT_EQ(run.nExit, CLI_OK);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(ReadBytes(Path("out.ini")), "[Edges]\r\n"
+                                          "0=0;1\r\n"
+                                          "1=1;0\r\n"
+                                          "2=2;3\r\n"
+                                          "3=3;2\r\n"
+                                          "[List]\r\n"
+                                          "0_name=Harbor\r\n"
+                                          "1_name=\r\n"
+                                          "2_name= Bad \xEF\xBF\xBD name\r\n"
+                                          "3_name=Gate\r\n"
+                                          "Count=4\r\n");
+
+    const CliRun noEdges = RunCliWith({"normalize", Example("missing-edges.ini"), Path("e.ini")});
+    EXPECT_EQ(noEdges.nExit, CLI_NO_EDGES);
+    EXPECT_EQ(noEdges.err, "Cannot read [Edges] section.\n");
+    EXPECT_EQ(ReadBytes(Path("e.ini")), "[Edges]\r\n[List]\r\n0_name=Harbor\r\n1_name=Old Mill\r\n"
+                                        "2_name=North Gate\r\nCount=3\r\n");
+
+    const CliRun unwritable = RunCliWith({"normalize", in, Folder()});
+    EXPECT_EQ(unwritable.nExit, CLI_CANNOT_WRITE);
+    EXPECT_FALSE(unwritable.err.empty());
+}
+
+TEST_F(CliFiles, NormalizeIsStableFromTheSecondPassAndKeepsTheWorld)
+{
+    std::string in = Example("world.ini");
+    std::vector<std::string> passes;
+    for (int nPass = 1; nPass <= 3; ++nPass)
+    {
+        const std::string out = Path("pass" + std::to_string(nPass) + ".ini");
+        ASSERT_EQ(RunCliWith({"normalize", in, out}).nExit, CLI_OK);
+        passes.push_back(ReadBytes(out));
+        in = out;
+    }
+    EXPECT_EQ(passes[1], passes[2]);
+
+    IniDocument original, normalized;
+    ASSERT_TRUE(original.Load(Example("world.ini")));
+    normalized.Read(passes[0]);
+    const LinkFile before = ReadLinkFile(original);
+    const LinkFile after = ReadLinkFile(normalized);
+    EXPECT_EQ(before.names, after.names);
+    auto connections = [](const SparseGraph& graph)
+    {
+        std::set<std::pair<int, int>> result;
+        for (int i = 0; i < graph.NodeSlotCount(); ++i)
+        {
+            for (const MapEdge& edge : graph.EdgesOf(i))
+                result.emplace(edge.GetFrom(), edge.GetTo());
+        }
+        return result;
+    };
+    EXPECT_EQ(connections(*before.pGraph), connections(*after.pGraph));
+}
+
+TEST_F(CliFiles, RouteShowsWhatThePathFinderShows)
+{
+    struct Case
+    {
+        std::vector<int> route;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{31}, "m31"},
+        {{5}, "m5"},
+        {{31, 40, 41}, "m31-->m40-->m41"},
+        {{31, 40, 5, 41, 42}, "m31-->m5-->m41-->m42"},
+        {{31, 2, 40, 3, 41}, "m31-->m3-->m41"},
+        {{31, 40, 12}, "m31-->m12"},
+        {{2, 40, 41}, "m2-->m40-->m41"},
+        {{11, 13, 21, 0}, "m11-->m13-->m21-->m0"},
+        {{30, 224, 225}, "m30-->m224-->m225"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string in = File("chain.ini", ChainWorld(226, {c.route}));
+        const CliRun run = RunCliWith(
+            {"route", in, std::to_string(c.route.front()), std::to_string(c.route.back())});
+        EXPECT_EQ(run.nExit, CLI_OK);
+        EXPECT_EQ(run.out, c.text + "\n");
+    }
+    const std::string islands = File("islands.ini", ChainWorld(5, {{1, 2}, {3, 4}}));
+    EXPECT_EQ(RunCliWith({"route", islands, "1", "4"}).out, "Path not found!\n");
+
+    const std::string world = Example("world.ini");
+    EXPECT_EQ(RunCliWith({"route", world, "24", "36"}).out,
+              "Tinker's Row-->Quillmere Harbour-->Pilgrim's Steps-->Moss Cellar-->Sunken "
+              "Library-->Forgotten Well-->Kestrel Heights\n");
+    EXPECT_EQ(RunCliWith({"route", world, "39", "1"}).out,
+              "The Last Lighthouse-->Quillmere Harbour\n");
+    EXPECT_EQ(RunCliWith({"route", world, "35", "41"}).out, "Path not found!\n");
+    EXPECT_EQ(RunCliWith({"route", world, "0", "42"}).nExit, CLI_USAGE);
+    EXPECT_EQ(RunCliWith({"route", world, "-1", "3"}).nExit, CLI_USAGE);
+
+    // Without [Edges] the maps still load; without maps nothing is shown, whatever the numbers.
+    const CliRun noEdges = RunCliWith({"route", Example("missing-edges.ini"), "2", "2"});
+    EXPECT_EQ(noEdges.nExit, CLI_OK);
+    EXPECT_EQ(noEdges.out, "North Gate\n");
+    EXPECT_EQ(noEdges.err, "Cannot read [Edges] section.\n");
+    const CliRun empty = RunCliWith({"route", File("empty.ini", "[List]\n[Edges]\n"), "7", "-7"});
+    EXPECT_EQ(empty.nExit, CLI_OK);
+    EXPECT_EQ(empty.out + empty.err, "");
+}
+
+TEST_F(CliFiles, ConnectionsListsRowsAsTheEditorInsertsThem)
+{
+    const std::string in = File("four.ini", FOUR_MAPS);
+    struct Case
+    {
+        std::string map;
+        int nExit;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"1", CLI_OK, "1\tB\t0\tA\n1\tB\t3\tD\n1\tB\t2\tC\n"},
+        {"2", CLI_OK, "2\tC\t1\tB\n"},
+        {"0", CLI_OK, ""},
+        {"-3", CLI_OK, ""},
+        {"4", CLI_USAGE, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const CliRun run = RunCliWith({"connections", in, c.map});
+        EXPECT_EQ(run.nExit, c.nExit) << c.map;
+        EXPECT_EQ(run.out, c.out) << c.map;
+    }
+    EXPECT_EQ(RunCliWith({"connections", Example("world.ini"), "22"}).out,
+              "22\tNordheim \xC3\x98st\t23\tBr\xC3\xBBl\xC3\xA9\x65 Hollow\n"
+              "22\tNordheim \xC3\x98st\t20\tStarfall Ridge\n");
+    EXPECT_EQ(RunCliWith({"connections", Example("missing-edges.ini"), "1"}).nExit, CLI_OK);
+}
+
+TEST_F(CliFiles, DotDrawsEveryMapAndEachConnectionOnce)
+{
+    const std::string in = File("three.ini", "[List]\nCount=3\n0_name=Harbor\n"
+                                             "1_name=Old \"Mill\" & <b>\n2_name=a\\b\\N\x01\n"
+                                             "[Edges]\n0=0;1\n1=1;0;1;2\n2=2;1;2;2\n");
+    const CliRun run = RunCliWith({"dot", in});
+    EXPECT_EQ(run.nExit, CLI_OK);
+    EXPECT_EQ(run.out, "graph quillmere {\n"
+                       "    node [shape=box];\n"
+                       "    0 [label=\"0: Harbor\"];\n"
+                       "    1 [label=\"1: Old \\\"Mill\\\" &amp; <b>\", style=\"filled,bold\", "
+                       "fillcolor=gold];\n"
+                       "    2 [label=\"2: a\\\\b\\\\N\xE2\x90\x81\", style=\"filled,bold\", "
+                       "fillcolor=gold];\n"
+                       "    0 -- 1;\n"
+                       "    1 -- 2;\n"
+                       "    2 -- 2;\n"
+                       "}\n");
+}
+
+// The executable itself: its exit codes, and its DOT read by Graphviz for hostile names.
+TEST_F(CliFiles, ExecutableAnswersAndGraphvizReadsItsDot)
+{
+    const std::string cli = QUILLMERE_CLI;
+    EXPECT_EQ(Shell("'" + cli + "' --version > '" + Path("version.txt") + "'"), CLI_OK);
+    EXPECT_EQ(ReadBytes(Path("version.txt")), "quillmere-cli "s + QUILLMERE_VERSION + "\n");
+    EXPECT_EQ(Shell("'" + cli + "' check '" + Path("absent.ini") + "' 2> /dev/null"),
+              CLI_CANNOT_OPEN);
+    EXPECT_EQ(Shell("'" + cli + "' route '" + Example("world.ini") + "' 1 1 > /dev/null"), CLI_OK);
+
+    if (Shell("command -v dot > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Graphviz is not installed";
+    const std::string hostile =
+        File("hostile.ini", "[List]\r\nCount=7\r\n"
+                            "0_name=\"quoted\" \\ ends in a backslash \\\r\n"
+                            "1_name=\x01\x02\x7F tab\there \r CR inside\r\n"
+                            "2_name=bad \xFF\xFE UTF-8 \xC3\r\n"
+                            "3_name={ } [ ] ; -- -> <b>html</b> &amp; &#65; \\N \\G\r\n"
+                            "4_name=\xE2\x80\xAE right to left \xEF\xBF\xBF \xF4\x8F\xBF\xBF\r\n"
+                            "5_name=\x00zero"s +
+                                "\r\n6_name=\\\r\n[Edges]\r\n0=0;1;1;2;2;3;3;4;4;5;5;5;6;0\r\n");
+    for (const std::string& in : {hostile, Example("world.ini")})
+    {
+        const CliRun run = RunCliWith({"dot", in});
+        ASSERT_EQ(run.nExit, CLI_OK);
+        WriteBytes(Path("graph.dot"), run.out);
+        EXPECT_EQ(Shell("dot -Tsvg '" + Path("graph.dot") + "' -o '" + Path("graph.svg") +
+                        "' 2> '" + Path("dot.err") + "'"),
+                  0)
+            << in << "\n"
+            << ReadBytes(Path("dot.err"));
+        EXPECT_EQ(ReadBytes(Path("dot.err")), "") << in;
+    }
+}
