@@ -1,0 +1,66 @@
+// Control wrappers of the desktop layer. A wrapper is attached to a control of a dialog with
+// SubclassDlgItem; while it is not attached its operations do nothing and report failure.
+//
+// CComboBox is a drop-down list of strings that keeps the order of insertion; filling it costs
+// time in proportion to the number of strings. CListCtrl is a report view whose rows carry
+// 64-bit item data; rows can be inserted at any index, and a run of insertions after
+// DeleteAllItems reaches the screen in one step, so a rebuild costs time in proportion to its rows.
+#pragma once
+
+#include "platform/Wnd.h"
+
+#include <string>
+
+class CComboBox : public CWnd
+{
+public:
+    int GetCount() const;
+    // The selected index, CB_ERR (-1) when nothing is selected.
+    int GetCurSel() const;
+    // Selects an item without notifying the parent; -1 clears the selection. CB_ERR when the
+    // index names no item.
+    int SetCurSel(int nSelect);
+    // Appends a string; returns its index.
+    int AddString(LPCTSTR lpszString);
+    void ResetContent();
+    // Reserves room for nItems strings ahead of a long run of AddString.
+    int InitStorage(int nItems, UINT nBytes);
+    // The length of an item's text, CB_ERR when the index names no item.
+    int GetLBTextLen(int nIndex) const;
+    // An item's text; throws std::invalid_argument when the index names no item.
+    void GetLBText(int nIndex, std::wstring& rString) const;
+};
+
+class CListCtrl : public CWnd
+{
+public:
+    DWORD SetExtendedStyle(DWORD dwNewStyle);
+    DWORD GetExtendedStyle() const;
+
+    int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT,
+                     int nWidth = -1, int nSubItem = -1);
+    int GetColumnCount() const;
+    std::wstring GetColumnHeading(int nCol) const;
+    int GetColumnWidth(int nCol) const;
+
+    int GetItemCount() const;
+    // Inserts a row before nItem (at the end when nItem is past it) with its first cell; returns
+    // the new row's index, -1 on failure.
+    int InsertItem(int nItem, LPCTSTR lpszItem);
+    BOOL SetItemText(int nItem, int nSubItem, LPCTSTR lpszText);
+    std::wstring GetItemText(int nItem, int nSubItem) const;
+    BOOL SetItemData(int nItem, DWORD_PTR dwData);
+    DWORD_PTR GetItemData(int nItem) const;
+    // Removes one row; the rows below move up and keep their selection.
+    BOOL DeleteItem(int nItem);
+    BOOL DeleteAllItems();
+
+    // The next row after nItem (-1: from the top) that has the flags: LVNI_ALL or LVNI_SELECTED.
+    int GetNextItem(int nItem, int nFlags) const;
+    // Sets the LVIS_SELECTED state of one row, or of every row when nItem is -1.
+    BOOL SetItemState(int nItem, UINT nState, UINT nStateMask);
+    UINT GetItemState(int nItem, UINT nMask) const;
+    UINT GetSelectedCount() const;
+    // Scrolls so that the row is in view.
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+};

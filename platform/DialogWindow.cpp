@@ -1,0 +1,258 @@
+#include "platform/Toolkit.h"
+
+#include <wx/button.h>
+#include <wx/settings.h>
+#include <wx/statbox.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace
+{
+std::vector<CDialogWindow*>& LiveDialogs()
+{
+    static std::vector<CDialogWindow*> s_dialogs;
+    return s_dialogs;
+}
+
+long FrameStyle(DWORD dwStyle)
+{
+    long style = 0;
+    if ((dwStyle & WS_CAPTION) == WS_CAPTION)
+        style |= wxCAPTION;
+    if ((dwStyle & WS_SYSMENU) != 0)
+        style |= wxSYSTEM_MENU | wxCLOSE_BOX;
+    if ((dwStyle & WS_MINIMIZEBOX) != 0)
+        style |= wxMINIMIZE_BOX;
+    if ((dwStyle & WS_MAXIMIZEBOX) != 0)
+        style |= wxMAXIMIZE_BOX;
+    if ((dwStyle & WS_THICKFRAME) != 0)
+        style |= wxRESIZE_BORDER;
+    return style;
+}
+
+wxFont DialogFont(const DialogTemplate& dialogTemplate)
+{
+    const std::wstring_view face = dialogTemplate.pszFace != nullptr ? dialogTemplate.pszFace : L"";
+    // The shell dialog face names the desktop's own dialog font, at the desktop's size.
+    if (face.empty() || face == L"MS Shell Dlg" || face == L"MS Shell Dlg 2")
+        return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    return wxFont(wxFontInfo(dialogTemplate.nPointSize)
+                      .FaceName(wxString(face.data(), face.size()))
+                      .Bold(dialogTemplate.nWeight >= 700));
+}
+} // namespace
+
+CDialogWindow::CDialogWindow(CDialog* pOwner)
+    : m_pOwner(pOwner), m_self(this, AfxWindow::Kind::Dialog, 0)
+{
+    m_self.pWrapper = pOwner;
+    LiveDialogs().push_back(this);
+}
+
+CDialogWindow::~CDialogWindow()
+{
+    Detach();
+    m_children.clear();
+    auto& dialogs = LiveDialogs();
+    dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
+}
+
+CDialogWindow* CDialogWindow::Active()
+{
+    const auto& dialogs = LiveDialogs();
+    return dialogs.empty() ? nullptr : dialogs.back();
+}
+
+void CDialogWindow::Detach()
+{
+    m_pOwner = nullptr;
+    if (m_self.pWrapper != nullptr && m_self.pWrapper->m_hWnd == &m_self)
+        m_self.pWrapper->m_hWnd = nullptr;
+    m_self.pWrapper = nullptr;
+}
+
+bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParent)
+{
+    if (!wxDialog::Create(pParent, wxID_ANY,
+                          dialogTemplate.pszCaption != nullptr ? dialogTemplate.pszCaption : L"",
+                          wxDefaultPosition, wxDefaultSize, FrameStyle(dialogTemplate.dwStyle)))
+        return false;
+    AfxRegisterWindow(&m_self);
+    SetFont(DialogFont(dialogTemplate));
+
+    // Corners are converted, not extents, so neighbouring controls meet as they do in the
+    // template whatever the rounding.
+    auto toPixels = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
+    const wxPoint clientSize = toPixels(dialogTemplate.cx, dialogTemplate.cy);
+    SetClientSize(clientSize.x, clientSize.y);
+
+    for (const DialogItemTemplate& item : dialogTemplate.items)
+    {
+        const wxPoint topLeft = toPixels(item.x, item.y);
+        const wxPoint bottomRight = toPixels(item.x + item.cx, item.y + item.cy);
+        const wxSize size(bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
+        const std::wstring_view strClass = item.pszClass != nullptr ? item.pszClass : L"";
+        const wxString strText = item.pszText != nullptr ? item.pszText : L"";
+        const wxString strName = item.pszAccessibleName != nullptr ? item.pszAccessibleName : L"";
+        const int nID = item.nID == -1 ? wxID_ANY : item.nID;
+
+        wxWindow* pControl = nullptr;
+        AfxWindow::Kind kind = AfxWindow::Kind::Button;
+        if (strClass == L"Button" && (item.dwStyle & BS_TYPEMASK) == BS_GROUPBOX)
+        {
+            pControl = new wxStaticBox(this, nID, strText, topLeft, size);
+            kind = AfxWindow::Kind::GroupBox;
+        }
+        else if (strClass == L"Button")
+        {
+            auto* pButton = new wxButton(this, nID, strText, topLeft, size);
+            if ((item.dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                pButton->SetDefault();
+            pControl = pButton;
+        }
+        else if (strClass == L"ComboBox")
+        {
+            pControl = new CMapComboBox(this, nID, topLeft, size.x, size.y, strName);
+            kind = AfxWindow::Kind::ComboBox;
+        }
+        else if (strClass == L"SysListView32")
+        {
+            pControl = new CReportListView(this, nID, topLeft, size, item.dwStyle, strName);
+            kind = AfxWindow::Kind::ListView;
+        }
+        else
+        {
+            return false;
+        }
+        if ((item.dwStyle & WS_DISABLED) != 0)
+            pControl->Disable();
+        if ((item.dwStyle & WS_VISIBLE) == 0)
+            pControl->Hide();
+        m_children.push_back(std::make_unique<AfxWindow>(pControl, kind, item.nID));
+        AfxRegisterWindow(m_children.back().get());
+    }
+
+    Bind(wxEVT_BUTTON, &CDialogWindow::OnButton, this);
+    Bind(wxEVT_COMBOBOX, &CDialogWindow::OnComboBox, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CDialogWindow::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &CDialogWindow::OnCharHook, this);
+    Bind(wxEVT_PAINT, &CDialogWindow::OnPaintEvent, this);
+    return true;
+}
+
+AfxWindow* CDialogWindow::FindChild(int nID)
+{
+    for (const auto& pChild : m_children)
+    {
+        if (pChild->nID == nID)
+            return pChild.get();
+    }
+    return nullptr;
+}
+
+void CDialogWindow::FocusFirstTabStop()
+{
+    for (const auto& pChild : m_children)
+    {
+        if (pChild->kind != AfxWindow::Kind::GroupBox && pChild->pWindow->IsShown() &&
+            pChild->pWindow->IsEnabled())
+        {
+            pChild->pWindow->SetFocus();
+            return;
+        }
+    }
+}
+
+int CDialogWindow::RunModal()
+{
+    m_bModal = true;
+    const int nResult = ShowModal();
+    m_bModal = false;
+    return nResult;
+}
+
+void CDialogWindow::EndWith(int nResult)
+{
+    m_nEndResult = nResult;
+    if (IsModal())
+        EndModal(nResult);
+    else
+        Hide();
+}
+
+void CDialogWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->SendMessage(message, wParam, lParam);
+}
+
+void CDialogWindow::OnButton(wxCommandEvent& event)
+{
+    AfxWindow* pRecord = AfxFindWindow(static_cast<wxWindow*>(event.GetEventObject()));
+    if (pRecord == nullptr || m_pOwner == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    // Handled from the message loop, not inside the toolkit's click: a command that opens a modal
+    // box must not hold up whoever pressed the button. Assistive technology presses buttons over
+    // its bus and cannot read the box until the press has returned.
+    const WPARAM wParam = MAKEWPARAM(static_cast<unsigned>(pRecord->nID), BN_CLICKED);
+    CallAfter([this, wParam] { Dispatch(WM_COMMAND, wParam, 0); });
+}
+
+void CDialogWindow::OnComboBox(wxCommandEvent& event)
+{
+    AfxWindow* pRecord = AfxFindWindow(static_cast<wxWindow*>(event.GetEventObject()));
+    if (pRecord == nullptr || m_pOwner == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pRecord->nID), CBN_SELCHANGE), 0);
+}
+
+void CDialogWindow::OnClose(wxCloseEvent& event)
+{
+    if (m_pOwner == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    Dispatch(WM_CLOSE, 0, 0);
+}
+
+bool CDialogWindow::AnyPopupShown() const
+{
+    return std::any_of(m_children.begin(), m_children.end(),
+                       [](const auto& pChild)
+                       {
+                           return pChild->kind == AfxWindow::Kind::ComboBox &&
+                                  static_cast<CMapComboBox*>(pChild->pWindow)->IsPopupShown();
+                       });
+}
+
+void CDialogWindow::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && !AnyPopupShown() &&
+        m_pOwner != nullptr)
+    {
+        Dispatch(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+    }
+    event.Skip();
+}
+
+void CDialogWindow::OnPaintEvent(wxPaintEvent& event)
+{
+    if (m_pOwner == nullptr || m_pOwner->FindMessageEntry(WM_PAINT, 0, 0) == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    m_self.bDefaultPaint = false;
+    Dispatch(WM_PAINT, 0, 0);
+    if (m_self.bDefaultPaint)
+        event.Skip();
+}

@@ -1,0 +1,39 @@
+// Helpers for tests and benchmarks that drive the layer as a user would: real input events
+// through the display server, and a wait until the toolkit has nothing left to do.
+#pragma once
+
+#include "platform/Wnd.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Key codes for AfxSimulateKeyPress besides the letters 'A' to 'Z' and digits.
+constexpr UINT VK_TAB = 0x09;
+constexpr UINT VK_RETURN = 0x0D;
+constexpr UINT VK_ESCAPE = 0x1B;
+constexpr UINT VK_PRIOR = 0x21;
+constexpr UINT VK_NEXT = 0x22;
+constexpr UINT VK_END = 0x23;
+constexpr UINT VK_HOME = 0x24;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_DOWN = 0x28;
+
+constexpr UINT MOD_ALT = 0x0001;
+constexpr UINT MOD_SHIFT = 0x0004;
+
+// Handles every pending event, deferred updates of the controls included.
+void AfxPumpMessages();
+// Handles events until bDone says so or the time is up; FALSE when the time ran out.
+BOOL AfxPumpMessagesUntil(const std::function<bool()>& bDone, int nTimeoutMs);
+// Brings a top-level window to the front with the keyboard focus; FALSE when it did not get it.
+BOOL AfxActivateWindow(CWnd* pWnd);
+// Presses and releases a key, with modifiers held, as the display server would deliver it.
+BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers = 0);
+// Moves the pointer to the middle of the window and clicks the left button.
+BOOL AfxSimulateClick(CWnd* pWnd);
+// Failed internal checks the toolkit has reported since it opened.
+int AfxToolkitCheckFailures();
+// The native single-choice control the layer's drop-down list replaces, filled one name at a
+// time in a window on screen; the comparison the benchmark draws.
+void AfxFillStockChoice(const std::vector<std::wstring>& names);

@@ -1,0 +1,215 @@
+// The layer's side of the windows: the toolkit classes behind dialogs and controls, and the record
+// that ties each toolkit window to the C++ object attached to it. Only the layer includes this.
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/Resources.h"
+#include "platform/Wnd.h"
+
+#include <wx/combo.h>
+#include <wx/dataview.h>
+#include <wx/dialog.h>
+#include <wx/iconbndl.h>
+#include <wx/vlbox.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDialogWindow;
+
+struct AfxWindow
+{
+    enum class Kind
+    {
+        Dialog,
+        Button,
+        GroupBox,
+        ComboBox,
+        ListView,
+    };
+
+    AfxWindow(wxWindow* pWindowIn, Kind kindIn, int nIDIn)
+        : pWindow(pWindowIn), kind(kindIn), nID(nIDIn)
+    {
+    }
+    ~AfxWindow();
+    AfxWindow(const AfxWindow&) = delete;
+    AfxWindow& operator=(const AfxWindow&) = delete;
+
+    // The object to route messages to: the attached one, else the stand-in.
+    CWnd* Object();
+
+    wxWindow* pWindow;
+    Kind kind;
+    int nID;
+    CWnd* pWrapper = nullptr;
+    std::unique_ptr<CWnd> pStandIn;
+    bool bDefaultPaint = false;
+};
+
+struct AfxIcon
+{
+    wxIconBundle bundle;
+};
+
+struct AfxDC
+{
+    wxDC* pDC = nullptr;
+    std::unique_ptr<wxDC> pOwned;
+};
+
+// The record of a toolkit window, null for a window the layer did not create.
+AfxWindow* AfxFindWindow(const wxWindow* pWindow);
+void AfxRegisterWindow(AfxWindow* pRecord);
+
+// A modal or modeless dialog built from a template.
+class CDialogWindow : public wxDialog
+{
+public:
+    explicit CDialogWindow(CDialog* pOwner);
+    ~CDialogWindow() override;
+
+    bool Build(const DialogTemplate& dialogTemplate, wxWindow* pParent);
+    AfxWindow* Self() { return &m_self; }
+    AfxWindow* FindChild(int nID);
+    const std::vector<std::unique_ptr<AfxWindow>>& Children() const { return m_children; }
+    void FocusFirstTabStop();
+    // Cuts the tie to the C++ object before the window goes away.
+    void Detach();
+    bool IsRunningModal() const { return m_bModal; }
+    int RunModal();
+    int GetEndResult() const { return m_nEndResult; }
+    void EndWith(int nResult);
+
+    // The most recently built dialog that still exists; message boxes are owned by it.
+    static CDialogWindow* Active();
+
+private:
+    void Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnButton(wxCommandEvent& event);
+    void OnComboBox(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnPaintEvent(wxPaintEvent& event);
+    bool AnyPopupShown() const;
+
+    CDialog* m_pOwner;
+    AfxWindow m_self;
+    std::vector<std::unique_ptr<AfxWindow>> m_children;
+    bool m_bModal = false;
+    int m_nEndResult = IDCANCEL;
+};
+
+// A drop-down list: the strings live here and the popup draws only the rows in view.
+class CMapComboBox : public wxComboCtrl
+{
+public:
+    CMapComboBox(wxWindow* pParent, int nID, const wxPoint& pos, int nWidth, int nDropHeight,
+                 const wxString& strAccessibleName);
+
+    int GetCount() const { return static_cast<int>(m_items.size()); }
+    int GetCurSel() const { return m_nCurSel; }
+    int SetCurSel(int nSelect);
+    int AddString(const std::wstring& strItem);
+    void ResetContent();
+    void Reserve(int nItems);
+    const std::wstring& ItemText(int nIndex) const { return m_items[static_cast<size_t>(nIndex)]; }
+    wxString CurrentText() const;
+
+    // Selection by the user: moves the selection and, when it changed or bAlways, tells the
+    // parent with a wxEVT_COMBOBOX event.
+    void SelectByUser(int nIndex, bool bAlways);
+    void HandleKey(wxKeyEvent& event);
+    void HandleChar(wxKeyEvent& event);
+    int RowHeight() const;
+    int PageRows() const;
+
+private:
+    void SelectionChanged();
+    int FindPrefix(const std::wstring& strPrefix, int nStart) const;
+
+    std::vector<std::wstring> m_items;
+    wxComboPopup* m_pPopup = nullptr;
+    int m_nCurSel = -1;
+    int m_nDropHeight;
+    wxString m_strAccessibleName;
+    std::wstring m_strTyped;
+    wxLongLong m_llLastTyped = 0;
+};
+
+// A report view on a native table; rows live here and the table asks for the cells in view.
+class CReportModel;
+
+class CReportListView : public wxDataViewCtrl
+{
+public:
+    CReportListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
+                    DWORD dwStyle, const wxString& strAccessibleName);
+    ~CReportListView() override;
+
+    struct Row
+    {
+        std::vector<std::wstring> cells;
+        DWORD_PTR dwData = 0;
+    };
+
+    DWORD SetExtendedStyle(DWORD dwStyle);
+    DWORD GetExtendedStyle() const { return m_dwExStyle; }
+    int InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth, int nSubItem);
+    int GetColumnWidth(int nCol) const;
+    wxSize ClientSize() const;
+
+    int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+    int InsertItem(int nItem, const std::wstring& strText);
+    bool SetItemText(int nItem, int nSubItem, const std::wstring& strText);
+    const Row* RowAt(int nItem) const;
+    bool SetItemData(int nItem, DWORD_PTR dwData);
+    bool DeleteItem(int nItem);
+    void DeleteAllItems();
+    int GetNextItem(int nItem, int nFlags);
+    bool SetSelected(int nItem, bool bSelected);
+    bool IsRowSelected(int nItem);
+    int SelectedCount();
+    bool EnsureRowVisible(int nItem);
+    // Tells the table about rows changed since the last reset, if any.
+    void Flush();
+    const std::deque<Row>& Rows() const { return m_rows; }
+
+private:
+    void ScheduleFlush();
+    void UpdateFixedHeightMode();
+
+    std::deque<Row> m_rows;
+    CReportModel* m_pModel;
+    DWORD m_dwExStyle = 0;
+    bool m_bResetPending = false;
+    bool m_bFlushScheduled = false;
+};
+
+// Accessible names, roles and values for controls drawn by the layer.
+enum class AccessibleRole
+{
+    ComboBox,
+    Table,
+};
+void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, AccessibleRole role);
+void AfxAccessibleSetValue(wxWindow* pWindow, const wxString& strValue);
+// Native table settings the toolkit does not offer.
+void AfxTableSetGridLines(wxDataViewCtrl* pView, bool bGrid);
+void AfxTableSetFixedHeightMode(wxDataViewCtrl* pView, bool bFixed);
+int AfxTableFrameWidth(wxDataViewCtrl* pView);
+// Headers drawn as buttons, as a report view's are, instead of greyed out.
+void AfxTableSetHeadersClickable(wxDataViewCtrl* pView);
+int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol);
+// A native message box with the icon nType names; returns the id of the button pressed.
+int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxString& strCaption,
+                           UINT nType);
+// Handles what the toolkit's main loop has ready, without waiting.
+void AfxIterateToolkit();
+// Presses a key (a VK_ code or a letter) with modifiers through the display server.
+bool AfxSendKeyThroughDisplay(UINT nKey, UINT nModifiers);
+
+// Frees the layer's toolkit resources before the toolkit closes.
+void AfxFreeResources();

@@ -1,0 +1,172 @@
+// The basic types, handles and constants of the desktop layer. They carry the names and values
+// the editor's classes are written against, so application code reads the same on every target.
+// Handles are opaque pointers into the layer; only the layer looks behind them.
+#pragma once
+
+#include <cstdint>
+
+using BOOL = int;
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using INT_PTR = std::intptr_t;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+// List item data: 64 bits on every target, wide enough for two 32-bit map indices.
+using DWORD_PTR = std::uint64_t;
+using LPCTSTR = const wchar_t*;
+
+struct AfxWindow;
+struct AfxIcon;
+struct AfxDC;
+using HWND = AfxWindow*;
+using HICON = AfxIcon*;
+using HCURSOR = AfxIcon*;
+using HDC = AfxDC*;
+
+constexpr WPARAM MAKEWPARAM(unsigned nLow, unsigned nHigh)
+{
+    return static_cast<WPARAM>((nLow & 0xFFFFu) | ((nHigh & 0xFFFFu) << 16));
+}
+constexpr WORD LOWORD(std::uintptr_t n)
+{
+    return static_cast<WORD>(n & 0xFFFFu);
+}
+constexpr WORD HIWORD(std::uintptr_t n)
+{
+    return static_cast<WORD>((n >> 16) & 0xFFFFu);
+}
+
+struct POINT
+{
+    int x;
+    int y;
+};
+
+struct RECT
+{
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+using LPRECT = RECT*;
+
+class CPoint : public POINT
+{
+public:
+    CPoint() : POINT{0, 0} {}
+    CPoint(int nX, int nY) : POINT{nX, nY} {}
+};
+
+class CRect : public RECT
+{
+public:
+    CRect() : RECT{0, 0, 0, 0} {}
+    CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    operator LPRECT() { return this; }
+};
+
+// Dialog results and command ids.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr UINT ID_HELP = 0xE146;
+
+// Messages.
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_ICONERASEBKGND = 0x0027;
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+
+// Notification codes carried in the high word of a WM_COMMAND's wParam.
+constexpr UINT BN_CLICKED = 0;
+constexpr UINT CBN_SELCHANGE = 1;
+
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
+// Window and control styles used by dialog templates.
+constexpr DWORD WS_POPUP = 0x80000000u;
+constexpr DWORD WS_CHILD = 0x40000000u;
+constexpr DWORD WS_VISIBLE = 0x10000000u;
+constexpr DWORD WS_DISABLED = 0x08000000u;
+constexpr DWORD WS_CAPTION = 0x00C00000u;
+constexpr DWORD WS_BORDER = 0x00800000u;
+constexpr DWORD WS_VSCROLL = 0x00200000u;
+constexpr DWORD WS_SYSMENU = 0x00080000u;
+constexpr DWORD WS_THICKFRAME = 0x00040000u;
+constexpr DWORD WS_GROUP = 0x00020000u;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000u;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000u;
+constexpr DWORD WS_TABSTOP = 0x00010000u;
+constexpr DWORD WS_EX_APPWINDOW = 0x00040000u;
+constexpr DWORD DS_SETFONT = 0x0040u;
+constexpr DWORD DS_FIXEDSYS = 0x0008u;
+constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
+constexpr DWORD DS_CENTER = 0x0800u;
+constexpr DWORD BS_PUSHBUTTON = 0x0000u;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001u;
+constexpr DWORD BS_GROUPBOX = 0x0007u;
+constexpr DWORD BS_TYPEMASK = 0x000Fu;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003u;
+constexpr DWORD CBS_SORT = 0x0100u;
+constexpr DWORD LVS_REPORT = 0x0001u;
+constexpr DWORD LVS_SINGLESEL = 0x0004u;
+constexpr DWORD LVS_SORTASCENDING = 0x0010u;
+constexpr DWORD LVS_SORTDESCENDING = 0x0020u;
+constexpr DWORD LVS_ALIGNLEFT = 0x0800u;
+
+// List view.
+constexpr DWORD LVS_EX_GRIDLINES = 0x0001u;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020u;
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVNI_ALL = 0;
+constexpr int LVNI_SELECTED = 0x0002;
+constexpr UINT LVIS_FOCUSED = 0x0001u;
+constexpr UINT LVIS_SELECTED = 0x0002u;
+
+// Combo box results.
+constexpr int CB_ERR = -1;
+
+// Message box types; the icon bits sit in MB_ICONMASK.
+constexpr UINT MB_OK = 0x0000u;
+constexpr UINT MB_OKCANCEL = 0x0001u;
+constexpr UINT MB_YESNOCANCEL = 0x0003u;
+constexpr UINT MB_YESNO = 0x0004u;
+constexpr UINT MB_TYPEMASK = 0x000Fu;
+constexpr UINT MB_ICONERROR = 0x0010u;
+constexpr UINT MB_ICONQUESTION = 0x0020u;
+constexpr UINT MB_ICONEXCLAMATION = 0x0030u;
+constexpr UINT MB_ICONINFORMATION = 0x0040u;
+constexpr UINT MB_ICONMASK = 0x00F0u;
+
+// SetWindowPos flags.
+constexpr UINT SWP_NOSIZE = 0x0001u;
+constexpr UINT SWP_NOMOVE = 0x0002u;
+constexpr UINT SWP_NOZORDER = 0x0004u;
+
+// GetSystemMetrics indices.
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+
+// Marks message handlers in class declarations.
+#define afx_msg

@@ -1,0 +1,53 @@
+// The application object and the program's start. The one CWinApp-derived object is a static
+// object; the layer's main function opens the toolkit, calls its InitInstance and, when that
+// returns TRUE, runs the message loop. The application name is the executable's file name
+// without its extension unless the object was given one; every message box carries it.
+#pragma once
+
+#include "platform/Wnd.h"
+
+#include <string>
+#include <string_view>
+
+class CWinApp : public CCmdTarget
+{
+public:
+    explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+
+    // Names the settings store; nothing is read or written there.
+    void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    HICON LoadIcon(UINT nIDResource) const;
+
+    afx_msg void OnHelp();
+
+    CWnd* m_pMainWnd = nullptr;
+    LPCTSTR m_pszAppName = nullptr;
+    LPCTSTR m_pszRegistryKey = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::wstring m_strAppName;
+    std::wstring m_strRegistryKey;
+};
+
+CWinApp* AfxGetApp();
+LPCTSTR AfxGetAppName();
+// The file name of a path without its directory and its last extension.
+std::wstring AfxAppNameFromPath(std::string_view path);
+
+// A modal message box owned by the active window, captioned with the application name. Without an
+// icon in nType the exclamation icon is added. Returns the id of the button pressed.
+int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+// The program's start: opens the toolkit, runs the application object and closes the toolkit.
+int AfxWinMain(int argc, char** argv);
+// Opens the toolkit without running the application object (tests, benchmarks). FALSE when no
+// display can be opened.
+BOOL AfxWinInit(int argc, char** argv);
+void AfxWinTerm();
