@@ -1,0 +1,60 @@
+// The editor's resources: the main dialog's template and the application icon.
+#include "app/Resource.h"
+#include "platform/Resources.h"
+
+#include <cstddef>
+
+extern const unsigned char g_Quillmere16[];
+extern const std::size_t g_Quillmere16Size;
+extern const unsigned char g_Quillmere32[];
+extern const std::size_t g_Quillmere32Size;
+extern const unsigned char g_Quillmere48[];
+extern const std::size_t g_Quillmere48Size;
+
+namespace
+{
+constexpr DWORD CHILD = WS_CHILD | WS_VISIBLE;
+
+// In template order, which is the tab order.
+const DialogItemTemplate EDITOR_DIALOG_ITEMS[] = {
+    {L"Button", nullptr, -1, 5, 5, 390, 168, CHILD | BS_GROUPBOX, nullptr},
+    {L"ComboBox", nullptr, IDC_FROM, 10, 15, 160, 150,
+     CHILD | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, L"From map"},
+    {L"ComboBox", nullptr, IDC_TO, 175, 15, 160, 150,
+     CHILD | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, L"To map"},
+    {L"Button", L"&Add", IDC_ADD, 340, 14, 50, 15, CHILD | WS_TABSTOP, nullptr},
+    {L"Button", L"&Delete", IDC_DELETE, 340, 33, 50, 15, CHILD | WS_TABSTOP, nullptr},
+    {L"SysListView32", nullptr, IDC_EDGES, 10, 33, 325, 130,
+     CHILD | LVS_REPORT | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP, L"Connections"},
+    {L"Button", L"&Exit", IDOK, 340, 148, 50, 15, CHILD | WS_TABSTOP, nullptr},
+    {L"Button", L"&Open", IDC_OPEN, 340, 51, 50, 15, CHILD | WS_TABSTOP, nullptr},
+    {L"Button", L"&Save", IDC_SAVE, 340, 69, 50, 15, CHILD | WS_TABSTOP, nullptr},
+    {L"Button", L"&Path Finder", IDC_PATH_FINDER, 340, 87, 50, 15, CHILD | WS_TABSTOP, nullptr},
+};
+
+const DialogTemplate EDITOR_DIALOG = {
+    0,
+    0,
+    400,
+    178,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SHELLFONT,
+    WS_EX_APPWINDOW,
+    L"Quillmere",
+    8,
+    L"MS Shell Dlg",
+    400,
+    EDITOR_DIALOG_ITEMS,
+};
+
+const IconImage APPLICATION_ICON[] = {
+    {g_Quillmere48, g_Quillmere48Size},
+    {g_Quillmere32, g_Quillmere32Size},
+    {g_Quillmere16, g_Quillmere16Size},
+};
+} // namespace
+
+AFX_REGISTER_RESOURCES(RegisterEditorResources)
+{
+    AfxRegisterDialogTemplate(IDD_QUILLMERE_DIALOG, EDITOR_DIALOG);
+    AfxRegisterIcon(IDR_MAINFRAME, APPLICATION_ICON);
+}
