@@ -1,0 +1,109 @@
+// The editor's lists at scale: both map lists filled with many names, the connection list rebuilt
+// for a map with many connections, and beside them the stock single-choice control that the map
+// lists replace. Each measure includes handing the changes to the toolkit.
+#include "platform/TestSupport.h"
+#include "platform/WinApp.h"
+#include "tests/app/EditorProbe.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::wstring> MapNames(int nCount)
+{
+    std::vector<std::wstring> names;
+    names.reserve(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i)
+        names.push_back(L"Map " + std::to_wstring(i));
+    return names;
+}
+
+void BM_FillBothMapLists(benchmark::State& state)
+{
+    const std::vector<std::wstring> names = MapNames(static_cast<int>(state.range(0)));
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    for (auto _ : state)
+    {
+        probe.From().ResetContent();
+        probe.To().ResetContent();
+        for (const std::wstring& strName : names)
+        {
+            probe.From().AddString(strName.c_str());
+            probe.To().AddString(strName.c_str());
+        }
+        AfxPumpMessages();
+    }
+    state.counters["names"] = static_cast<double>(names.size());
+    dlg.DestroyWindow();
+}
+BENCHMARK(BM_FillBothMapLists)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildConnectionList(benchmark::State& state)
+{
+    // Map 1 is connected to every other map but map 0.
+    const int nConnections = static_cast<int>(state.range(0));
+    const std::vector<std::wstring> names = MapNames(nConnections + 2);
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    probe.Graph() = std::make_unique<SparseGraph>(false);
+    for (int i = 0; i < nConnections + 2; ++i)
+    {
+        probe.Graph()->AddNode(MapNode(i));
+        probe.From().AddString(names[static_cast<size_t>(i)].c_str());
+        probe.To().AddString(names[static_cast<size_t>(i)].c_str());
+    }
+    for (int i = 2; i < nConnections + 2; ++i)
+        probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
+    probe.From().SetCurSel(1);
+    AfxPumpMessages();
+    for (auto _ : state)
+    {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+        AfxPumpMessages();
+    }
+    if (probe.Edges().GetItemCount() != nConnections)
+        state.SkipWithError("the list does not show every connection");
+    state.counters["rows"] = nConnections;
+    state.SetComplexityN(nConnections);
+    dlg.DestroyWindow();
+}
+BENCHMARK(BM_RebuildConnectionList)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The peer: the toolkit's stock control, filled one name at a time as a map list is.
+void BM_StockChoiceFill(benchmark::State& state)
+{
+    const std::vector<std::wstring> names = MapNames(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        AfxFillStockChoice(names);
+    state.counters["names"] = static_cast<double>(names.size());
+}
+BENCHMARK(BM_StockChoiceFill)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!AfxWinInit(argc, argv))
+    {
+        std::fprintf(stderr, "bench_app: cannot open a display; run under xvfb-run "
+                             "(make bench starts one)\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    AfxWinTerm();
+    return 0;
+}

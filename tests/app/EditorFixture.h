@@ -1,0 +1,100 @@
+// A main dialog on screen, without a modal loop, with its message boxes answered and recorded.
+#pragma once
+
+#include "EditorProbe.h"
+#include "platform/ModalHook.h"
+#include "platform/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Row = std::array<std::wstring, 4>;
+
+template <typename Dialog = CEditorDlg> class EditorFixture : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dlg.Create(CEditorDlg::IDD)); }
+    void TearDown() override { m_dlg.DestroyWindow(); }
+
+    // Maps 0 to n-1 in the graph and in both lists; names default to "Map <i>".
+    void LoadMaps(int nMaps, const std::vector<std::wstring>& names = {})
+    {
+        m_probe.Graph() = std::make_unique<SparseGraph>(false);
+        for (int i = 0; i < nMaps; ++i)
+        {
+            m_probe.Graph()->AddNode(MapNode(i));
+            const std::wstring strName =
+                i < static_cast<int>(names.size()) ? names[i] : L"Map " + std::to_wstring(i);
+            m_probe.From().AddString(strName.c_str());
+            m_probe.To().AddString(strName.c_str());
+        }
+    }
+
+    void Connect(int nFrom, int nTo) { m_probe.Graph()->AddEdge(MapEdge(nFrom, nTo, 1.0)); }
+
+    void Notify(int nID, UINT nCode)
+    {
+        m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(nID), nCode), 0);
+    }
+    void Click(int nID) { Notify(nID, BN_CLICKED); }
+    void SelectFrom(int nMap)
+    {
+        m_probe.From().SetCurSel(nMap);
+        Notify(IDC_FROM, CBN_SELCHANGE);
+    }
+    void SelectTo(int nMap)
+    {
+        m_probe.To().SetCurSel(nMap);
+        Notify(IDC_TO, CBN_SELCHANGE);
+    }
+    void SelectRows(const std::vector<int>& rows)
+    {
+        for (int nRow : rows)
+            m_probe.Edges().SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);
+    }
+
+    std::vector<Row> Rows()
+    {
+        std::vector<Row> rows;
+        CListCtrl& list = m_probe.Edges();
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            rows.push_back({list.GetItemText(r, 0), list.GetItemText(r, 1), list.GetItemText(r, 2),
+                            list.GetItemText(r, 3)});
+        return rows;
+    }
+
+    // The connections the rows' keys name, top to bottom.
+    std::vector<std::pair<int, int>> RowKeys()
+    {
+        std::vector<std::pair<int, int>> keys;
+        CListCtrl& list = m_probe.Edges();
+        for (int r = 0; r < list.GetItemCount(); ++r)
+        {
+            const DWORD_PTR dwKey = list.GetItemData(r);
+            keys.emplace_back(CEditorDlg::RowKeyFrom(dwKey), CEditorDlg::RowKeyTo(dwKey));
+        }
+        return keys;
+    }
+
+    // The maps the graph connects nMap to, in list order.
+    std::vector<int> Neighbours(int nMap)
+    {
+        std::vector<int> maps;
+        for (const MapEdge& edge : m_probe.Graph()->EdgesOf(nMap))
+            maps.push_back(edge.GetTo());
+        return maps;
+    }
+
+    std::vector<MessageBoxRequest> m_shown;
+    CMessageBoxHookScope m_hook{[this](const MessageBoxRequest& request)
+                                {
+                                    m_shown.push_back(request);
+                                    return IDOK;
+                                }};
+    Dialog m_dlg;
+    CEditorDlgProbe m_probe{m_dlg};
+};

@@ -1,0 +1,129 @@
+// The dialog driven by real input from the display server: keys and pointer clicks. These tests
+// need the keyboard focus, so they run one at a time.
+#include "EditorFixture.h"
+
+namespace
+{
+// Records which button a command came from instead of running it.
+class CRecordingDlg : public CEditorDlg
+{
+public:
+    std::vector<int> m_commands;
+
+protected:
+    afx_msg void OnAddClicked() { m_commands.push_back(IDC_ADD); }
+    afx_msg void OnDeleteClicked() { m_commands.push_back(IDC_DELETE); }
+    afx_msg void OnOpenClicked() { m_commands.push_back(IDC_OPEN); }
+    afx_msg void OnSaveClicked() { m_commands.push_back(IDC_SAVE); }
+    afx_msg void OnPathFinderClicked() { m_commands.push_back(IDC_PATH_FINDER); }
+    afx_msg void OnExitClicked() { m_commands.push_back(IDOK); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRecordingDlg, CEditorDlg)
+ON_BN_CLICKED(IDC_ADD, &CRecordingDlg::OnAddClicked)
+ON_BN_CLICKED(IDC_DELETE, &CRecordingDlg::OnDeleteClicked)
+ON_BN_CLICKED(IDC_OPEN, &CRecordingDlg::OnOpenClicked)
+ON_BN_CLICKED(IDC_SAVE, &CRecordingDlg::OnSaveClicked)
+ON_BN_CLICKED(IDC_PATH_FINDER, &CRecordingDlg::OnPathFinderClicked)
+ON_COMMAND(IDOK, &CRecordingDlg::OnExitClicked)
+END_MESSAGE_MAP()
+
+using MnemonicTest = EditorFixture<CRecordingDlg>;
+
+TEST_F(MnemonicTest, AltLetterPressesItsButtonWhicheverControlHasTheFocus)
+{
+    LoadMaps(3);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    const std::pair<UINT, int> mnemonics[] = {{'A', IDC_ADD},         {'D', IDC_DELETE},
+                                              {'O', IDC_OPEN},        {'S', IDC_SAVE},
+                                              {'P', IDC_PATH_FINDER}, {'E', IDOK}};
+    for (int nFocus : {IDC_FROM, IDC_TO, IDC_EDGES})
+    {
+        m_dlg.GetDlgItem(nFocus)->SetFocus();
+        AfxPumpMessages();
+        ASSERT_EQ(CWnd::GetFocus(), m_dlg.GetDlgItem(nFocus));
+        for (auto [nKey, nID] : mnemonics)
+        {
+            m_dlg.m_commands.clear();
+            AfxSimulateKeyPress(nKey, MOD_ALT);
+            // A button pressed by its mnemonic shows itself pressed for a moment, then clicks.
+            AfxPumpMessagesUntil([&] { return !m_dlg.m_commands.empty(); }, 2000);
+            EXPECT_EQ(m_dlg.m_commands, std::vector<int>{nID})
+                << "Alt+" << static_cast<char>(nKey) << " with the focus on " << nFocus;
+        }
+        EXPECT_EQ(m_probe.From().GetCurSel(), CB_ERR) << "no letter reached the map list";
+    }
+}
+
+using KeyboardTest = EditorFixture<>;
+
+TEST_F(KeyboardTest, MapListsWorkByKeyboardAlone)
+{
+    LoadMaps(5, {L"Amber", L"Birch", L"Cedar", L"Bramble", L"Alder"});
+    Connect(1, 2);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.From().SetFocus();
+    AfxPumpMessages();
+
+    // Each key that moves the selection raises the same change as a click: the dialog reads
+    // the selection and rebuilds the list.
+    const std::pair<UINT, int> steps[] = {
+        {VK_DOWN, 0}, {VK_DOWN, 1},  {VK_END, 4}, {VK_UP, 3}, {VK_HOME, 0},
+        {VK_NEXT, 4}, {VK_PRIOR, 0}, {'B', 1},    {'B', 3},   {VK_DOWN, 4},
+    };
+    for (auto [nKey, nExpected] : steps)
+    {
+        AfxSimulateKeyPress(nKey);
+        EXPECT_EQ(m_probe.From().GetCurSel(), nExpected) << "after key " << nKey;
+        EXPECT_EQ(m_probe.FromIndex(), nExpected) << "after key " << nKey;
+    }
+    SelectFrom(0);
+    AfxSimulateKeyPress('B');
+    AfxSimulateKeyPress('R'); // within a second: the prefix "br"
+    EXPECT_EQ(m_probe.FromIndex(), 3);
+
+    AfxSimulateKeyPress(VK_HOME);
+    AfxSimulateKeyPress(VK_DOWN);
+    EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{1, 2}})) << "Birch's connections";
+
+    AfxSimulateKeyPress(VK_TAB);
+    EXPECT_EQ(CWnd::GetFocus(), m_dlg.GetDlgItem(IDC_TO));
+    AfxSimulateKeyPress(VK_DOWN);
+    EXPECT_EQ(m_probe.ToIndex(), 0);
+    EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{1, 2}})) << "To leaves the list";
+
+    AfxSimulateKeyPress(VK_ESCAPE);
+    EXPECT_FALSE(m_dlg.IsWindowVisible()) << "Escape ends the dialog";
+}
+
+TEST_F(KeyboardTest, AMapIsChosenFromTheOpenedList)
+{
+    LoadMaps(5);
+    Connect(3, 1);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    AfxSimulateClick(m_dlg.GetDlgItem(IDC_FROM));
+    for (int i = 0; i < 4; ++i)
+        AfxSimulateKeyPress(VK_DOWN);
+    EXPECT_EQ(m_probe.FromIndex(), 0) << "moving in the open list selects nothing yet";
+    AfxSimulateKeyPress(VK_RETURN);
+    EXPECT_EQ(m_probe.From().GetCurSel(), 3);
+    EXPECT_EQ(m_probe.FromIndex(), 3);
+    EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{3, 1}}));
+}
+
+TEST_F(KeyboardTest, AClickOnAddReachesOnAdd)
+{
+    LoadMaps(3);
+    SelectFrom(1);
+    SelectTo(2);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    AfxSimulateClick(m_dlg.GetDlgItem(IDC_ADD));
+    EXPECT_EQ(Neighbours(1), std::vector<int>{2});
+    EXPECT_TRUE(m_shown.empty());
+
+    AfxSimulateClick(m_dlg.GetDlgItem(IDC_ADD));
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown[0].strText, L"Edge already exist!");
+}
+} // namespace

@@ -1,0 +1,23 @@
+// The tests' way into the main dialog's members.
+#pragma once
+
+#include "app/EditorDlg.h"
+
+#include <memory>
+
+class CEditorDlgProbe
+{
+public:
+    explicit CEditorDlgProbe(CEditorDlg& dlg) : m_dlg(dlg) {}
+
+    CComboBox& From() { return m_dlg.m_cbFrom; }
+    CComboBox& To() { return m_dlg.m_cbTo; }
+    CListCtrl& Edges() { return m_dlg.m_lvEdges; }
+    std::unique_ptr<SparseGraph>& Graph() { return m_dlg.m_pGraph; }
+    int& FromIndex() { return m_dlg.m_nFrom; }
+    int& ToIndex() { return m_dlg.m_nTo; }
+    HICON Icon() const { return m_dlg.m_hIcon; }
+
+private:
+    CEditorDlg& m_dlg;
+};
