@@ -2,6 +2,8 @@
 # Checks the Debian package built by `make package`: its dependencies, its contents, that apt
 # would install it here, and that both programs run from a scratch root it is unpacked into.
 set -euo pipefail
+# The editor needs a display; start a virtual one when none is open.
+[[ -n ${DISPLAY:-} ]] || exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(Quillmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb=build-package/quillmere_${version}_$(dpkg --print-architecture).deb
@@ -12,7 +14,7 @@ fail() { echo "package check: $*" >&2; exit 1; }
 info=$(dpkg-deb --info "$deb")
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 echo "Depends: $depends"
-grep -q 'libwx_gtk3u_core-3.2' <<<"$depends" || fail "the wxWidgets GTK3 runtime is not a dependency"
+grep -q 'libwxgtk3.2-1' <<<"$depends" || fail "the wxWidgets GTK3 runtime is not a dependency"
 grep -q "Version: $version" <<<"$info" || fail "version is not $version"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
@@ -24,11 +26,16 @@ for path in ./usr/bin/Quillmere ./usr/bin/quillmere-cli \
     grep -qx "$path" <<<"$contents" || fail "missing $path"
 done
 
-# Every dependency must be installable from the machine's package sources.
-apt-get install --simulate --no-install-recommends "./$deb" >/dev/null || fail "apt cannot install it"
-
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
+
+# apt must be able to install it on a clean root: with an empty package status it resolves every
+# dependency from the package sources, as on a machine where nothing is installed yet.
+: >"$root.status"
+apt-get install --simulate --no-install-recommends -o Dir::State::status="$root.status" "./$deb" \
+    >"$root.apt" 2>&1 || { cat "$root.apt" >&2; fail "apt cannot install it on a clean root"; }
+grep -q '^Inst quillmere ' "$root.apt" || fail "apt did not plan to install quillmere"
+rm -f "$root.status" "$root.apt"
 dpkg-deb -x "$deb" "$root"
 [[ $("$root/usr/bin/quillmere-cli" --version) == *"$version"* ]] || fail "quillmere-cli --version"
 desktop-file-validate "$root/usr/share/applications/quillmere.desktop" 2>/dev/null ||
@@ -48,11 +55,5 @@ run_editor() {
     kill "$pid" 2>/dev/null || true
     return 1
 }
-export -f run_editor
-export root
-if [[ -z ${DISPLAY:-} ]]; then
-    xvfb-run -a bash -c run_editor || fail "the editor did not show its dialog"
-else
-    run_editor || fail "the editor did not show its dialog"
-fi
+run_editor || fail "the editor did not show its dialog"
 echo "package check: $deb is fine"
