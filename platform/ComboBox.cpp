@@ -340,6 +340,12 @@ int CComboBox::AddString(LPCTSTR lpszString)
     return pCombo != nullptr ? pCombo->AddString(lpszString != nullptr ? lpszString : L"") : CB_ERR;
 }
 
+int CComboBox::AddString(const std::wstring& strString)
+{
+    CMapComboBox* pCombo = ComboOf(m_hWnd);
+    return pCombo != nullptr ? pCombo->AddString(strString) : CB_ERR;
+}
+
 void CComboBox::ResetContent()
 {
     if (CMapComboBox* pCombo = ComboOf(m_hWnd))

@@ -20,8 +20,10 @@ public:
     // Selects an item without notifying the parent; -1 clears the selection. CB_ERR when the
     // index names no item.
     int SetCurSel(int nSelect);
-    // Appends a string; returns its index.
+    // Appends a string; returns its index. The second form keeps the whole string, zero
+    // characters included, and spares a long fill the search for the terminator.
     int AddString(LPCTSTR lpszString);
+    int AddString(const std::wstring& strString);
     void ResetContent();
     // Reserves room for nItems strings ahead of a long run of AddString.
     int InitStorage(int nItems, UINT nBytes);

@@ -159,7 +159,7 @@ bool CReportListView::DeleteItem(int nItem)
     if (nItem < 0 || nItem >= GetItemCount())
         return false;
     m_rows.erase(m_rows.begin() + nItem);
-    m_pModel->RowDeleted(static_cast<unsigned>(nItem));
+    AfxTableHoldSelection(this, [&] { m_pModel->RowDeleted(static_cast<unsigned>(nItem)); });
     return true;
 }
 

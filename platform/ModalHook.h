@@ -21,17 +21,42 @@ using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
 
 MessageBoxHook AfxSetMessageBoxHook(MessageBoxHook hook);
 
-class CMessageBoxHookScope
+// A file dialog as the program asked for it.
+struct FileDialogRequest
+{
+    BOOL bOpenFileDialog;
+    std::wstring strDefExt;
+    std::wstring strFileName; // the initial file name; empty for none
+    DWORD dwFlags;
+    std::wstring strFilter;
+};
+
+// What the user did: IDOK with the path picked or typed and the filter chosen (counted from 1),
+// or IDCANCEL. The dialog then treats the path as it treats one from its window: in save mode
+// the default extension is added by the same rule. It asks nothing more, not even before an
+// existing file is replaced: the hook has answered for the user.
+struct FileDialogAnswer
+{
+    int nResult;
+    std::wstring strPath = {};
+    int nFilterIndex = 1;
+};
+
+using FileDialogHook = std::function<FileDialogAnswer(const FileDialogRequest&)>;
+
+FileDialogHook AfxSetFileDialogHook(FileDialogHook hook);
+
+template <typename Hook, Hook (*pfnSetHook)(Hook)> class CModalHookScope
 {
 public:
-    explicit CMessageBoxHookScope(MessageBoxHook hook)
-        : m_previous(AfxSetMessageBoxHook(std::move(hook)))
-    {
-    }
-    ~CMessageBoxHookScope() { AfxSetMessageBoxHook(std::move(m_previous)); }
-    CMessageBoxHookScope(const CMessageBoxHookScope&) = delete;
-    CMessageBoxHookScope& operator=(const CMessageBoxHookScope&) = delete;
+    explicit CModalHookScope(Hook hook) : m_previous(pfnSetHook(std::move(hook))) {}
+    ~CModalHookScope() { pfnSetHook(std::move(m_previous)); }
+    CModalHookScope(const CModalHookScope&) = delete;
+    CModalHookScope& operator=(const CModalHookScope&) = delete;
 
 private:
-    MessageBoxHook m_previous;
+    Hook m_previous;
 };
+
+using CMessageBoxHookScope = CModalHookScope<MessageBoxHook, &AfxSetMessageBoxHook>;
+using CFileDialogHookScope = CModalHookScope<FileDialogHook, &AfxSetFileDialogHook>;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Controls.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageMap.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"

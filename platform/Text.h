@@ -1,9 +1,19 @@
-// Text conversion between the wide strings of the user interface and UTF-8 bytes.
+// Text conversion between the wide strings of the user interface, the UTF-8 bytes of a link file
+// and the bytes the file system names a file with. UTF-8 is decoded by the link-file layer's one
+// decoder, so a damaged name reads the same in the window as everywhere else: each maximal
+// ill-formed subsequence becomes one U+FFFD. Nothing here has a length limit.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+// A lone surrogate, which no character encodes, becomes U+FFFD.
 std::string AfxWideToUtf8(std::wstring_view text);
-// Each ill-formed sequence becomes U+FFFD, one per maximal invalid subpart, as Unicode recommends.
 std::wstring AfxUtf8ToWide(std::string_view text);
+
+// A path as the file layer hands it to the operating system: in the file system's encoding (the
+// toolkit's, UTF-8 unless the environment names another). Empty when the encoding cannot hold
+// one of its characters, so the result names no file.
+std::string AfxWideToFileName(std::wstring_view path);
+// Bytes that are not valid in the file system's encoding are read as UTF-8 with replacements.
+std::wstring AfxFileNameToWide(std::string_view name);

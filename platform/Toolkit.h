@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Controls.h"
+#include "platform/FileDialog.h"
 #include "platform/Resources.h"
 #include "platform/Wnd.h"
 
@@ -13,6 +14,7 @@
 #include <wx/vlbox.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,9 +205,27 @@ int AfxTableFrameWidth(wxDataViewCtrl* pView);
 // Headers drawn as buttons, as a report view's are, instead of greyed out.
 void AfxTableSetHeadersClickable(wxDataViewCtrl* pView);
 int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol);
+// Runs change while no row's selection can change. Removing the row that holds the native table's
+// cursor would otherwise move the cursor to a neighbour, select it alone and drop the rest.
+void AfxTableHoldSelection(wxDataViewCtrl* pView, const std::function<void()>& change);
 // A native message box with the icon nType names; returns the id of the button pressed.
 int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxString& strCaption,
                            UINT nType);
+// One run of the native file chooser: what it shows and, after IDOK, what the user chose.
+struct NativeFileChoice
+{
+    bool bOpen;
+    std::vector<FileFilter> filters;
+    std::wstring strFileName; // the name it starts with; empty for none
+    bool bConfirmOverwrite;
+    // The path handed back for the path chosen and the filter chosen (counted from 1); an
+    // existing file is confirmed under this name.
+    std::function<std::wstring(const std::wstring&, int)> finalPath;
+    std::wstring strPathName = {};
+    int nFilterIndex = 1;
+};
+// Runs the native file chooser modally over pParent; IDOK or IDCANCEL.
+int AfxRunNativeFileDialog(wxWindow* pParent, NativeFileChoice& choice);
 // Handles what the toolkit's main loop has ready, without waiting.
 void AfxIterateToolkit();
 // Presses a key (a VK_ code or a letter) with modifiers through the display server.
