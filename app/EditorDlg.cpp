@@ -1,6 +1,12 @@
 #include "app/EditorDlg.h"
 
+#include "ai/RouteShortening.h"
+#include "ini/IniDocument.h"
+#include "linkfile/LinkFile.h"
+
 #include <string>
+#include <utility>
+#include <vector>
 
 BEGIN_MESSAGE_MAP(CEditorDlg, CDialog)
 ON_WM_PAINT()
@@ -16,6 +22,11 @@ END_MESSAGE_MAP()
 
 namespace
 {
+// Open and Save ask alike; an extension the user leaves out is added on save.
+constexpr LPCTSTR LINK_FILE_EXTENSION = L"ini";
+constexpr DWORD LINK_FILE_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+constexpr LPCTSTR LINK_FILE_FILTER = L"Ini files (*.ini)|*.ini|All files (*.*)|*.*||";
+
 // A map's name as its list holds it; a map the list has no item for shows an empty name.
 std::wstring MapName(const CComboBox& cbMaps, int nMap)
 {
@@ -109,17 +120,101 @@ HCURSOR CEditorDlg::OnQueryDragIcon()
     return static_cast<HCURSOR>(m_hIcon);
 }
 
-// Open, Save and Path Finder come with the link file and the route finder.
 void CEditorDlg::OnOpen()
 {
+    CFileDialog dlgFile(TRUE, LINK_FILE_EXTENSION, nullptr, LINK_FILE_DIALOG_FLAGS,
+                        LINK_FILE_FILTER, this);
+    if (dlgFile.DoModal() != IDOK)
+        return;
+    const std::string strPath = AfxWideToFileName(dlgFile.GetPathName());
+    LinkFile file;
+    {
+        // The document goes before the lists fill, so a large file is never held twice.
+        IniDocument document;
+        if (!document.Load(strPath))
+            return;
+        file = ReadLinkFile(document);
+    }
+    if (file.status == LinkFileStatus::TooManyMaps)
+    {
+        AfxMessageBox(L"Too many maps in [List] section.");
+        return;
+    }
+
+    // The previous file is given up; no row or selection of it may reach the new one.
+    m_pGraph.reset();
+    m_lvEdges.DeleteAllItems();
+    m_nFrom = -1;
+    m_nTo = -1;
+    m_cbFrom.ResetContent();
+    m_cbTo.ResetContent();
+    if (file.status == LinkFileStatus::NoList)
+    {
+        AfxMessageBox(L"Cannot read [List] section.");
+        return;
+    }
+
+    m_pGraph = std::move(file.pGraph);
+    const int nNames = static_cast<int>(file.names.size());
+    m_cbFrom.InitStorage(nNames, 0);
+    m_cbTo.InitStorage(nNames, 0);
+    for (const std::string& strName : file.names)
+    {
+        const std::wstring strText = AfxUtf8ToWide(strName);
+        m_cbFrom.AddString(strText);
+        m_cbTo.AddString(strText);
+    }
+    if (file.status == LinkFileStatus::NoEdges)
+        AfxMessageBox(L"Cannot read [Edges] section.");
 }
 
 void CEditorDlg::OnSave()
 {
+    if (m_pGraph == nullptr)
+        return;
+    CFileDialog dlgFile(FALSE, LINK_FILE_EXTENSION, nullptr, LINK_FILE_DIALOG_FLAGS,
+                        LINK_FILE_FILTER, this);
+    if (dlgFile.DoModal() != IDOK)
+        return;
+
+    // The names are the ones the From list shows, item i for map i.
+    std::vector<std::string> names(static_cast<size_t>(m_pGraph->NodeSlotCount()));
+    std::wstring strName;
+    for (int i = 0; i < m_pGraph->NodeSlotCount(); ++i)
+    {
+        if (m_pGraph->GetNode(i).GetIndex() == INVALID_NODE_INDEX)
+            continue;
+        m_cbFrom.GetLBText(i, strName);
+        names[static_cast<size_t>(i)] = AfxWideToUtf8(strName);
+    }
+    IniDocument document;
+    WriteLinkFile(*m_pGraph, names, document);
+
+    const std::string strPath = AfxWideToFileName(dlgFile.GetPathName());
+    if (document.Save(strPath))
+        AfxMessageBox(L"File saved successful!");
 }
 
 void CEditorDlg::OnPathFinder()
 {
+    UpdateData(TRUE);
+    if (m_pGraph == nullptr || m_pGraph->CountActiveNodes() == 0)
+        return;
+    if (m_nFrom == -1 || m_nTo == -1)
+        return;
+    // The lists and the graph have as many maps after every Open; the search must never start
+    // outside the graph should that ever fail.
+    if (m_nFrom < 0 || m_nFrom >= m_pGraph->NodeSlotCount())
+        return;
+    // A map without an item makes the lookup throw; the dialog reports it and shows no route.
+    const std::string strText = PathFinderText(*m_pGraph, m_nFrom, m_nTo,
+                                               [this](int nMap)
+                                               {
+                                                   std::wstring strMapName;
+                                                   m_cbFrom.GetLBText(nMap, strMapName);
+                                                   return AfxWideToUtf8(strMapName);
+                                               });
+    AfxMessageBox(AfxUtf8ToWide(strText).c_str());
 }
 
 void CEditorDlg::OnSelchangeFrom()

@@ -1,6 +1,9 @@
 // The editor's lists at scale: both map lists filled with many names, the connection list rebuilt
-// for a map with many connections, and beside them the stock single-choice control that the map
-// lists replace. Each measure includes handing the changes to the toolkit.
+// for a map with many connections, a whole link file opened, and beside them the stock
+// single-choice control that the map lists replace. Each measure includes handing the changes to
+// the toolkit.
+#include "linkfile/LinkFile.h"
+#include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
 #include "platform/WinApp.h"
 #include "tests/app/EditorProbe.h"
@@ -8,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,60 @@ BENCHMARK(BM_RebuildConnectionList)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// Open of a generated world: each map joined to the next three, read, built and shown in both
+// lists, the file dialog answered by the test seam.
+void BM_OpenLinkFile(benchmark::State& state)
+{
+    const int nMaps = static_cast<int>(state.range(0));
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("quillmere-bench-open-" + std::to_string(nMaps) + ".ini"))
+                                    .string();
+    {
+        SparseGraph graph(false);
+        std::vector<std::string> names;
+        for (int i = 0; i < nMaps; ++i)
+        {
+            graph.AddNode(MapNode(i));
+            names.push_back("Map " + std::to_string(i));
+        }
+        for (int i = 0; i < nMaps; ++i)
+            for (int d = 1; d <= 3 && i + d < nMaps; ++d)
+                graph.AddEdge(MapEdge(i, i + d, 1.0));
+        IniDocument document;
+        WriteLinkFile(graph, names, document);
+        if (!document.Save(strPath))
+        {
+            state.SkipWithError("cannot write the link file");
+            return;
+        }
+    }
+    CFileDialogHookScope fileHook(
+        [&strPath](const FileDialogRequest&) {
+            return FileDialogAnswer{IDOK, AfxUtf8ToWide(strPath)};
+        });
+    int nMessages = 0;
+    CMessageBoxHookScope messageHook(
+        [&nMessages](const MessageBoxRequest&)
+        {
+            ++nMessages;
+            return IDOK;
+        });
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    for (auto _ : state)
+    {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPEN, BN_CLICKED), 0);
+        AfxPumpMessages();
+    }
+    if (nMessages != 0 || probe.From().GetCount() != nMaps || probe.To().GetCount() != nMaps)
+        state.SkipWithError("the file did not open completely");
+    state.counters["maps"] = nMaps;
+    dlg.DestroyWindow();
+    std::filesystem::remove(strPath);
+}
+BENCHMARK(BM_OpenLinkFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The peer: the toolkit's stock control, filled one name at a time as a map list is.
 void BM_StockChoiceFill(benchmark::State& state)

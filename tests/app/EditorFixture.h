@@ -1,4 +1,5 @@
-// A main dialog on screen, without a modal loop, with its message boxes answered and recorded.
+// A main dialog on screen, without a modal loop, with its message boxes and file dialogs answered
+// and recorded.
 #pragma once
 
 #include "EditorProbe.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +97,18 @@ protected:
                                     m_shown.push_back(request);
                                     return IDOK;
                                 }};
+    // Answers for the file dialogs, in turn; when none is left the user cancels.
+    std::deque<FileDialogAnswer> m_fileAnswers;
+    std::vector<FileDialogRequest> m_fileRequests;
+    CFileDialogHookScope m_fileHook{[this](const FileDialogRequest& request)
+                                    {
+                                        m_fileRequests.push_back(request);
+                                        if (m_fileAnswers.empty())
+                                            return FileDialogAnswer{IDCANCEL};
+                                        FileDialogAnswer answer = m_fileAnswers.front();
+                                        m_fileAnswers.pop_front();
+                                        return answer;
+                                    }};
     Dialog m_dlg;
     CEditorDlgProbe m_probe{m_dlg};
 };

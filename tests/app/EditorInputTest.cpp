@@ -112,6 +112,34 @@ TEST_F(KeyboardTest, AMapIsChosenFromTheOpenedList)
     EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{3, 1}}));
 }
 
+TEST_F(KeyboardTest, DeleteRemovesExactlyTheRowsChosenInTheList)
+{
+    LoadMaps(8);
+    for (int nTo : {2, 3, 4, 5, 6, 7})
+        Connect(1, nTo);
+    SelectFrom(1);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.Edges().SetFocus();
+    AfxPumpMessages();
+    // Rows 1 and 2 chosen by keyboard, which leaves the table's cursor on row 2; row 4 as well.
+    AfxSimulateKeyPress(VK_DOWN);
+    AfxSimulateKeyPress(VK_DOWN);
+    AfxSimulateKeyPress(VK_DOWN, MOD_SHIFT);
+    SelectRows({4});
+    ASSERT_EQ(m_probe.Edges().GetSelectedCount(), 3u);
+    std::vector<std::pair<int, int>> expected = RowKeys();
+    ASSERT_EQ(expected.size(), 6u);
+    for (int nRow : {4, 2, 1})
+    {
+        ASSERT_TRUE(m_probe.Edges().GetItemState(nRow, LVIS_SELECTED)) << nRow;
+        expected.erase(expected.begin() + nRow);
+    }
+
+    Click(IDC_DELETE);
+    EXPECT_EQ(RowKeys(), expected);
+    EXPECT_EQ(Neighbours(1).size(), 3u);
+}
+
 TEST_F(KeyboardTest, AClickOnAddReachesOnAdd)
 {
     LoadMaps(3);

@@ -1,5 +1,6 @@
 // Text conversions and the application name.
 #include "platform/Text.h"
+#include "linkfile/Utf8.h"
 #include "platform/WinApp.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,30 @@ TEST(TextTest, WideEncodesToUtf8AndBack)
     EXPECT_EQ(AfxWideToUtf8(text), "Map \xC3\xA9\xE4\xB8\x96\xF0\x9F\x97\xBA");
     EXPECT_EQ(AfxUtf8ToWide(AfxWideToUtf8(text)), text);
     EXPECT_EQ(AfxWideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(TextTest, ANameGoesBackToAFileAsTheLinkFileLayerCleansIt)
+{
+    // The window and the command-line tool must write the same bytes for a damaged name.
+    const std::string damaged[] = {"a\xF1\x80\x80\xE1\x80\xC2"
+                                   "b\x80",
+                                   "\xED\xA0\x80\xC0\xAF",
+                                   "x\xE2\x82",
+                                   "\xFE\xFF",
+                                   std::string("a\0b", 3),
+                                   "Sk\xC3\xA5l"};
+    for (const std::string& bytes : damaged)
+        EXPECT_EQ(AfxWideToUtf8(AfxUtf8ToWide(bytes)), SanitizeUtf8(bytes)) << bytes;
+}
+
+TEST(TextTest, PathsReachTheFileSystemInItsEncoding)
+{
+    const std::wstring path = L"/tmp/Kr\u00E5ke \u57CE/w\u00F6rld \U0001F5FA.ini";
+    EXPECT_EQ(AfxWideToFileName(path),
+              "/tmp/Kr\xC3\xA5ke \xE5\x9F\x8E/w\xC3\xB6rld \xF0\x9F\x97\xBA.ini");
+    EXPECT_EQ(AfxFileNameToWide(AfxWideToFileName(path)), path);
+    EXPECT_EQ(AfxFileNameToWide("/tmp/caf\xE9"), L"/tmp/caf\uFFFD")
+        << "a name in another encoding shows with a replacement";
 }
 
 TEST(AppNameTest, IsTheExecutablesFileNameWithoutExtension)
