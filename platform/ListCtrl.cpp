@@ -31,6 +31,13 @@ CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos,
     m_pModel = new CReportModel(m_rows);
     AssociateModel(m_pModel);
     m_pModel->DecRef();
+    Bind(wxEVT_DATAVIEW_SELECTION_CHANGED,
+         [this](wxDataViewEvent& event)
+         {
+             if (!m_bDeleting)
+                 m_nUnselectedAbove = 0;
+             event.Skip();
+         });
     AfxAccessibleDescribe(this, strAccessibleName, AccessibleRole::Table);
 }
 
@@ -103,6 +110,7 @@ void CReportListView::Flush()
     if (!m_bResetPending)
         return;
     m_bResetPending = false;
+    m_nUnselectedAbove = 0;
     m_pModel->Reset(static_cast<unsigned>(m_rows.size()));
 }
 
@@ -118,6 +126,7 @@ int CReportListView::InsertItem(int nItem, const std::wstring& strText)
     row.cells.resize(std::max(1u, GetColumnCount()));
     row.cells[0] = strText;
     m_rows.insert(m_rows.begin() + nItem, std::move(row));
+    m_nUnselectedAbove = 0;
     if (m_bResetPending)
         ScheduleFlush();
     else
@@ -159,13 +168,18 @@ bool CReportListView::DeleteItem(int nItem)
     if (nItem < 0 || nItem >= GetItemCount())
         return false;
     m_rows.erase(m_rows.begin() + nItem);
+    if (nItem < m_nUnselectedAbove)
+        --m_nUnselectedAbove;
+    m_bDeleting = true;
     AfxTableHoldSelection(this, [&] { m_pModel->RowDeleted(static_cast<unsigned>(nItem)); });
+    m_bDeleting = false;
     return true;
 }
 
 void CReportListView::DeleteAllItems()
 {
     m_rows.clear();
+    m_nUnselectedAbove = 0;
     m_bResetPending = true;
     ScheduleFlush();
 }
@@ -174,17 +188,24 @@ int CReportListView::GetNextItem(int nItem, int nFlags)
 {
     Flush();
     const int nCount = GetItemCount();
-    for (int nRow = nItem < 0 ? 0 : nItem + 1; nRow < nCount; ++nRow)
+    const bool bSelected = (nFlags & LVNI_SELECTED) != 0;
+    int nRow = nItem < 0 ? 0 : nItem + 1;
+    if (bSelected && nRow <= m_nUnselectedAbove)
+        nRow = m_nUnselectedAbove;
+    for (; nRow < nCount; ++nRow)
     {
-        if ((nFlags & LVNI_SELECTED) == 0 || IsRowSelected(nRow))
-            return nRow;
+        if (!bSelected || IsRowSelected(nRow))
+            break;
     }
-    return -1;
+    if (bSelected && nItem < 0)
+        m_nUnselectedAbove = nRow;
+    return nRow < nCount ? nRow : -1;
 }
 
 bool CReportListView::SetSelected(int nItem, bool bSelected)
 {
     Flush();
+    m_nUnselectedAbove = 0;
     if (nItem == -1)
     {
         if (bSelected)

@@ -188,6 +188,11 @@ private:
     DWORD m_dwExStyle = 0;
     bool m_bResetPending = false;
     bool m_bFlushScheduled = false;
+    // Every row above this one is known to be unselected. Delete asks for the first selected row
+    // after each removal; starting there keeps a large selection low in the list from costing
+    // the square of its size.
+    int m_nUnselectedAbove = 0;
+    bool m_bDeleting = false;
 };
 
 // Accessible names, roles and values for controls drawn by the layer.

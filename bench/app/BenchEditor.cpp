@@ -84,6 +84,55 @@ BENCHMARK(BM_RebuildConnectionList)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Delete with many rows selected: every row, or only the lower half, which makes each search for
+// the first selected row start past the unselected ones.
+void BM_DeleteSelectedRows(benchmark::State& state)
+{
+    const int nConnections = static_cast<int>(state.range(0));
+    const bool bLowerHalf = state.range(1) != 0;
+    const std::vector<std::wstring> names = MapNames(nConnections + 2);
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        probe.Graph() = std::make_unique<SparseGraph>(false);
+        probe.From().ResetContent();
+        probe.To().ResetContent();
+        for (int i = 0; i < nConnections + 2; ++i)
+        {
+            probe.Graph()->AddNode(MapNode(i));
+            probe.From().AddString(names[static_cast<size_t>(i)].c_str());
+            probe.To().AddString(names[static_cast<size_t>(i)].c_str());
+        }
+        for (int i = 2; i < nConnections + 2; ++i)
+            probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
+        probe.From().SetCurSel(1);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+        AfxPumpMessages();
+        for (int nRow = bLowerHalf ? nConnections / 2 : 0; nRow < nConnections; ++nRow)
+            probe.Edges().SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);
+        AfxPumpMessages();
+        state.ResumeTiming();
+
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+        AfxPumpMessages();
+    }
+    const int nLeft = bLowerHalf ? nConnections / 2 : 0;
+    if (probe.Edges().GetItemCount() != nLeft)
+        state.SkipWithError("Delete did not remove exactly the selected rows");
+    state.counters["deleted"] = nConnections - nLeft;
+    dlg.DestroyWindow();
+}
+BENCHMARK(BM_DeleteSelectedRows)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // Open of a generated world: each map joined to the next three, read, built and shown in both
 // lists, the file dialog answered by the test seam.
 void BM_OpenLinkFile(benchmark::State& state)

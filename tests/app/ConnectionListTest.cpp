@@ -161,6 +161,11 @@ TEST_F(ConnectionListTest, DeleteRemovesTheSelectedRowsAndKeepsTheOthersInOrder)
     Click(IDC_DELETE); // nothing selected
     EXPECT_EQ(RowKeys(), (Pairs{{1, 5}, {1, 3}}));
     EXPECT_TRUE(m_shown.empty());
+
+    // A row above those searched past before is found again once it is selected.
+    SelectRows({0});
+    Click(IDC_DELETE);
+    EXPECT_EQ(RowKeys(), (Pairs{{1, 3}}));
 }
 
 TEST_F(ConnectionListTest, DeleteSkipsRowsOfAGraphThatIsGone)
