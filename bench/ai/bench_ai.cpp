@@ -1,6 +1,7 @@
 // Route search on a large generated world, beside Boost.Graph's breadth-first search on the same
 // connections, and the cost of building that world with AddEdge.
 #include "ai/RouteSearch.h"
+#include "bench/common/BenchWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
@@ -8,30 +9,11 @@
 #include <boost/graph/visitors.hpp>
 
 #include <cstdint>
-#include <random>
 #include <utility>
 #include <vector>
 
 namespace
 {
-// A long chain with short random shortcuts: about three connections a map, and the two ends many
-// steps apart, so a search from one end to the other has to cross most of the world.
-std::vector<std::pair<int, int>> MakeWorld(int nMaps)
-{
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> reach(2, 64);
-    std::vector<std::pair<int, int>> connections;
-    connections.reserve(static_cast<std::size_t>(nMaps) * 3 / 2);
-    for (int i = 0; i + 1 < nMaps; ++i)
-    {
-        connections.emplace_back(i, i + 1);
-        const int j = i + reach(random);
-        if (i % 2 == 0 && j < nMaps)
-            connections.emplace_back(i, j);
-    }
-    return connections;
-}
-
 SparseGraph BuildGraph(int nMaps, const std::vector<std::pair<int, int>>& connections)
 {
     SparseGraph graph(false);
@@ -46,14 +28,14 @@ constexpr int WORLD_MAPS = 1000000;
 
 const std::vector<std::pair<int, int>>& World()
 {
-    static const auto world = MakeWorld(WORLD_MAPS);
+    static const auto world = MakeWorldConnections(WORLD_MAPS);
     return world;
 }
 
 void BM_BuildGraphWithAddEdge(benchmark::State& state)
 {
     const int nMaps = static_cast<int>(state.range(0));
-    const auto connections = MakeWorld(nMaps);
+    const auto connections = MakeWorldConnections(nMaps);
     for (auto _ : state)
     {
         SparseGraph graph = BuildGraph(nMaps, connections);

@@ -48,24 +48,33 @@ void BM_FillBothMapLists(benchmark::State& state)
 }
 BENCHMARK(BM_FillBothMapLists)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_RebuildConnectionList(benchmark::State& state)
+// A graph in which map 1 is connected to every map but map 0, with the names in both lists and
+// map 1 chosen in From.
+void LoadHub(CEditorDlgProbe& probe, const std::vector<std::wstring>& names)
 {
-    // Map 1 is connected to every other map but map 0.
-    const int nConnections = static_cast<int>(state.range(0));
-    const std::vector<std::wstring> names = MapNames(nConnections + 2);
-    CEditorDlg dlg;
-    dlg.Create(CEditorDlg::IDD);
-    CEditorDlgProbe probe(dlg);
+    const int nMaps = static_cast<int>(names.size());
     probe.Graph() = std::make_unique<SparseGraph>(false);
-    for (int i = 0; i < nConnections + 2; ++i)
+    probe.From().ResetContent();
+    probe.To().ResetContent();
+    for (int i = 0; i < nMaps; ++i)
     {
         probe.Graph()->AddNode(MapNode(i));
         probe.From().AddString(names[static_cast<size_t>(i)].c_str());
         probe.To().AddString(names[static_cast<size_t>(i)].c_str());
     }
-    for (int i = 2; i < nConnections + 2; ++i)
+    for (int i = 2; i < nMaps; ++i)
         probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
     probe.From().SetCurSel(1);
+}
+
+void BM_RebuildConnectionList(benchmark::State& state)
+{
+    const int nConnections = static_cast<int>(state.range(0));
+    const std::vector<std::wstring> names = MapNames(nConnections + 2);
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    LoadHub(probe, names);
     AfxPumpMessages();
     for (auto _ : state)
     {
@@ -97,18 +106,7 @@ void BM_DeleteSelectedRows(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        probe.Graph() = std::make_unique<SparseGraph>(false);
-        probe.From().ResetContent();
-        probe.To().ResetContent();
-        for (int i = 0; i < nConnections + 2; ++i)
-        {
-            probe.Graph()->AddNode(MapNode(i));
-            probe.From().AddString(names[static_cast<size_t>(i)].c_str());
-            probe.To().AddString(names[static_cast<size_t>(i)].c_str());
-        }
-        for (int i = 2; i < nConnections + 2; ++i)
-            probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
-        probe.From().SetCurSel(1);
+        LoadHub(probe, names);
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
         AfxPumpMessages();
         for (int nRow = bLowerHalf ? nConnections / 2 : 0; nRow < nConnections; ++nRow)

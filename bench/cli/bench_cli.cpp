@@ -1,5 +1,6 @@
 // quillmere-cli as a pipeline meets it: whole processes of normalize and route on a generated
 // world of 1,000,000 maps, timed from spawn to exit, with the child's peak resident memory.
+#include "bench/common/BenchWorld.h"
 #include "linkfile/LinkFile.h"
 
 #include <benchmark/benchmark.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -32,29 +32,9 @@ std::string SelfPath()
     return fs::read_symlink("/proc/self/exe").string();
 }
 
-class Scratch
+ScratchFolder& Scratch()
 {
-public:
-    Scratch()
-    {
-        m_Folder =
-            fs::temp_directory_path() / ("quillmere-bench-cli-" + std::to_string(::getpid()));
-        fs::create_directories(m_Folder);
-    }
-    ~Scratch()
-    {
-        std::error_code error;
-        fs::remove_all(m_Folder, error);
-    }
-    std::string operator/(const std::string& name) const { return (m_Folder / name).string(); }
-
-private:
-    fs::path m_Folder;
-};
-
-Scratch& ScratchFolder()
-{
-    static Scratch scratch;
+    static ScratchFolder scratch("quillmere-bench-cli");
     return scratch;
 }
 
@@ -63,27 +43,9 @@ Scratch& ScratchFolder()
 // writer and safe save.
 bool WriteWorld(const std::string& strPath)
 {
-    static const char* const WORDS[] = {
-        "Harbor",      "Old Mill",          "North Gate", "Kr\xC3\xA4henfeld",
-        "Sunken Road", "\xC3\x89tang Noir", "Watchtower", "Quarry"};
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> reach(2, 64);
-    SparseGraph graph(false);
-    std::vector<std::string> names;
-    for (int i = 0; i < WORLD_MAPS; ++i)
-    {
-        graph.AddNode(MapNode(i));
-        names.push_back(std::string(WORDS[i % 8]) + " " + std::to_string(i));
-    }
-    for (int i = 0; i + 1 < WORLD_MAPS; ++i)
-    {
-        graph.AddEdge(MapEdge(i, i + 1, 1.0));
-        const int j = i + reach(random);
-        if (i % 2 == 0 && j < WORLD_MAPS)
-            graph.AddEdge(MapEdge(i, j, 1.0));
-    }
+    const BenchWorld world = MakeWorld(WORLD_MAPS);
     IniDocument document;
-    WriteLinkFile(graph, names, document);
+    WriteLinkFile(*world.pGraph, world.names, document);
     return document.Save(strPath);
 }
 
@@ -128,7 +90,7 @@ const std::string& WorldFile()
 {
     static const std::string path = []
     {
-        const std::string strPath = ScratchFolder() / "world.ini";
+        const std::string strPath = Scratch() / "world.ini";
         if (RunProcess({SelfPath(), WRITE_WORLD, strPath}).nExit != 0)
             std::abort();
         return strPath;
@@ -156,7 +118,7 @@ void TimeProcess(benchmark::State& state, const std::vector<std::string>& args)
 
 void BM_Normalize(benchmark::State& state)
 {
-    TimeProcess(state, {QUILLMERE_CLI, "normalize", WorldFile(), ScratchFolder() / "out.ini"});
+    TimeProcess(state, {QUILLMERE_CLI, "normalize", WorldFile(), Scratch() / "out.ini"});
 }
 BENCHMARK(BM_Normalize)
     ->Name("Process/normalize/1000000")

@@ -2,6 +2,7 @@
 // inih's INIReader and SimpleIni loading the same file into their case-insensitive ordered maps.
 // Peak memory and the time of a first load are measured in a fresh process per reader: this
 // binary started again with --load-peak <reader> <file> <maps>.
+#include "bench/common/BenchWorld.h"
 #include "linkfile/LinkFile.h"
 
 #include <INIReader.h>
@@ -17,7 +18,6 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
-#include <random>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -34,61 +34,11 @@ constexpr int LARGE_WORLD = 1000000;
 // Several runs even of the slow ones, so that the first run's fresh pages do not dominate.
 constexpr double MIN_SECONDS = 3.0;
 
-// A chain with a random shortcut from every other map: about three connections a map, written as
-// the editor writes them. Names mix words, numbers and a few non-ASCII letters.
-struct World
-{
-    std::unique_ptr<SparseGraph> pGraph;
-    std::vector<std::string> names;
-};
+using World = BenchWorld;
 
-World MakeWorld(int nMaps)
+ScratchFolder& Scratch()
 {
-    static const char* const WORDS[] = {
-        "Harbor",      "Old Mill",          "North Gate", "Kr\xC3\xA4henfeld",
-        "Sunken Road", "\xC3\x89tang Noir", "Watchtower", "Quarry"};
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> reach(2, 64);
-    World world{std::make_unique<SparseGraph>(false), {}};
-    world.names.reserve(static_cast<std::size_t>(nMaps));
-    for (int i = 0; i < nMaps; ++i)
-    {
-        world.pGraph->AddNode(MapNode(i));
-        world.names.push_back(std::string(WORDS[i % 8]) + " " + std::to_string(i));
-    }
-    for (int i = 0; i + 1 < nMaps; ++i)
-    {
-        world.pGraph->AddEdge(MapEdge(i, i + 1, 1.0));
-        const int j = i + reach(random);
-        if (i % 2 == 0 && j < nMaps)
-            world.pGraph->AddEdge(MapEdge(i, j, 1.0));
-    }
-    return world;
-}
-
-class Scratch
-{
-public:
-    Scratch()
-    {
-        m_Folder =
-            fs::temp_directory_path() / ("quillmere-bench-ini-" + std::to_string(::getpid()));
-        fs::create_directories(m_Folder);
-    }
-    ~Scratch()
-    {
-        std::error_code error;
-        fs::remove_all(m_Folder, error);
-    }
-    std::string operator/(const std::string& name) const { return (m_Folder / name).string(); }
-
-private:
-    fs::path m_Folder;
-};
-
-Scratch& ScratchFolder()
-{
-    static Scratch scratch;
+    static ScratchFolder scratch("quillmere-bench-ini");
     return scratch;
 }
 
@@ -111,7 +61,7 @@ const std::string& WorldFile(int nMaps)
         const World& world = CachedWorld(nMaps);
         IniDocument document;
         WriteLinkFile(*world.pGraph, world.names, document);
-        const std::string path = ScratchFolder() / ("world-" + std::to_string(nMaps) + ".ini");
+        const std::string path = Scratch() / ("world-" + std::to_string(nMaps) + ".ini");
         if (!document.Save(path))
             std::abort();
         it = paths.emplace(nMaps, path).first;
@@ -255,7 +205,7 @@ void BM_Save(benchmark::State& state)
     const int nMaps = static_cast<int>(state.range(0));
     IniDocument document;
     document.Load(WorldFile(nMaps));
-    const std::string path = ScratchFolder() / "saved.ini";
+    const std::string path = Scratch() / "saved.ini";
     for (auto _ : state)
     {
         if (!document.Save(path))
