@@ -14,16 +14,6 @@
 
 namespace
 {
-SparseGraph BuildGraph(int nMaps, const std::vector<std::pair<int, int>>& connections)
-{
-    SparseGraph graph(false);
-    for (int i = 0; i < nMaps; ++i)
-        graph.AddNode(MapNode(i));
-    for (auto [a, b] : connections)
-        graph.AddEdge(MapEdge(a, b, 1.0));
-    return graph;
-}
-
 constexpr int WORLD_MAPS = 1000000;
 
 const std::vector<std::pair<int, int>>& World()
@@ -38,7 +28,7 @@ void BM_BuildGraphWithAddEdge(benchmark::State& state)
     const auto connections = MakeWorldConnections(nMaps);
     for (auto _ : state)
     {
-        SparseGraph graph = BuildGraph(nMaps, connections);
+        SparseGraph graph = MakeGraph(nMaps, connections);
         benchmark::DoNotOptimize(graph.NodeSlotCount());
     }
     state.counters["maps"] = nMaps;
@@ -66,7 +56,7 @@ BENCHMARK(BM_BuildHubWithAddEdge)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 
 void BM_RouteSearch(benchmark::State& state)
 {
-    static const SparseGraph graph = BuildGraph(WORLD_MAPS, World());
+    static const SparseGraph graph = MakeGraph(WORLD_MAPS, World());
     std::size_t nRouteMaps = 0;
     for (auto _ : state)
     {

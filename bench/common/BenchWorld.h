@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ai/SparseGraph.h"
+#include "tests/common/TestGraphs.h"
 
 #include <filesystem>
 #include <memory>
@@ -42,15 +43,11 @@ inline BenchWorld MakeWorld(int nMaps)
     static const char* const WORDS[] = {
         "Harbor",      "Old Mill",          "North Gate", "Kr\xC3\xA4henfeld",
         "Sunken Road", "\xC3\x89tang Noir", "Watchtower", "Quarry"};
-    BenchWorld world{std::make_unique<SparseGraph>(false), {}};
+    BenchWorld world{std::make_unique<SparseGraph>(MakeGraph(nMaps, MakeWorldConnections(nMaps))),
+                     {}};
     world.names.reserve(static_cast<std::size_t>(nMaps));
     for (int i = 0; i < nMaps; ++i)
-    {
-        world.pGraph->AddNode(MapNode(i));
         world.names.push_back(std::string(WORDS[i % 8]) + " " + std::to_string(i));
-    }
-    for (auto [a, b] : MakeWorldConnections(nMaps))
-        world.pGraph->AddEdge(MapEdge(a, b, 1.0));
     return world;
 }
 

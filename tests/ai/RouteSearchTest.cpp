@@ -1,24 +1,12 @@
 #include "ai/RouteSearch.h"
+#include "tests/common/TestGraphs.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-namespace
-{
 using Connections = std::vector<std::pair<int, int>>;
-
-SparseGraph MakeGraph(int nNodes, const Connections& connections)
-{
-    SparseGraph graph(false);
-    for (int i = 0; i < nNodes; ++i)
-        graph.AddNode(MapNode(i));
-    for (auto [a, b] : connections)
-        graph.AddEdge(MapEdge(a, b, 1.0));
-    return graph;
-}
-} // namespace
 
 TEST(RouteSearch, FindsTheRouteTheQueueOrderPicks)
 {

@@ -1,4 +1,5 @@
 #include "ai/SparseGraph.h"
+#include "tests/common/TestGraphs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 
 namespace
 {
-SparseGraph MakeGraph(int nNodes, bool bDirected = false)
-{
-    SparseGraph graph(bDirected);
-    for (int i = 0; i < nNodes; ++i)
-        graph.AddNode(MapNode(i));
-    return graph;
-}
-
 // The targets of a map's edge list, in stored order.
 std::vector<int> Targets(const SparseGraph& graph, int nMap)
 {
@@ -121,7 +114,7 @@ TEST(SparseGraph, HasEdge)
 
 TEST(SparseGraph, DirectedGraphTouchesOnlyTheFromList)
 {
-    SparseGraph graph = MakeGraph(4, true);
+    SparseGraph graph = MakeGraph(4, {}, true);
     graph.AddEdge(MapEdge(1, 2, 1.0));
     EXPECT_EQ(Targets(graph, 1), std::vector<int>{2});
     EXPECT_TRUE(graph.EdgesOf(2).empty());

@@ -1,6 +1,7 @@
 // Open, Save and Path Finder, clicked through the dialog's message map with the file dialogs and
 // message boxes answered by the test seam, on real files.
 #include "EditorFixture.h"
+#include "tests/common/TestGraphs.h"
 #include "tests/ini/TempFolder.h"
 
 #include <sys/stat.h>
@@ -12,16 +13,6 @@ namespace
 {
 using Connections = std::set<std::pair<int, int>>;
 using Names = std::vector<std::wstring>;
-
-const std::string THREE_MAPS = "[Edges]\r\n"
-                               "0=0;1\r\n"
-                               "1=1;0;1;2\r\n"
-                               "2=2;1\r\n"
-                               "[List]\r\n"
-                               "0_name=Harbor\r\n"
-                               "1_name=Old Mill\r\n"
-                               "2_name=North Gate\r\n"
-                               "Count=3\r\n";
 
 const std::string FOUR_MAPS = "[List]\nCount=4\n0_name=Amber\n1_name=Birch\n2_name=Cedar\n"
                               "3_name=Dune\n[Edges]\n0=1;2;1;3\n";

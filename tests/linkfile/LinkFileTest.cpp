@@ -1,4 +1,5 @@
 #include "linkfile/LinkFile.h"
+#include "tests/common/TestGraphs.h"
 
 #include <gtest/gtest.h>
 
@@ -48,25 +49,6 @@ std::set<std::pair<int, int>> Connections(const SparseGraph& graph)
     return connections;
 }
 
-SparseGraph MakeGraph(int nMaps, const std::vector<std::pair<int, int>>& connections)
-{
-    SparseGraph graph(false);
-    for (int i = 0; i < nMaps; ++i)
-        graph.AddNode(MapNode(i));
-    for (auto [a, b] : connections)
-        graph.AddEdge(MapEdge(a, b, 1.0));
-    return graph;
-}
-
-const std::string THREE_MAPS = "[Edges]\r\n"
-                               "0=0;1\r\n"
-                               "1=1;0;1;2\r\n"
-                               "2=2;1\r\n"
-                               "[List]\r\n"
-                               "0_name=Harbor\r\n"
-                               "1_name=Old Mill\r\n"
-                               "2_name=North Gate\r\n"
-                               "Count=3\r\n";
 } // namespace
 
 TEST(ReadMapIndex, ReadsLikeAtoiButSaturates)
