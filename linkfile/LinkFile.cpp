@@ -129,7 +129,10 @@ LinkFile ReadLinkFile(const IniDocument& document)
         const int i = KeyIndex(key, NAME_KEY_SUFFIX);
         if (i >= 0 && i < nCount)
         {
-            file.names[static_cast<std::size_t>(i)] = pEntry->GetValueRef();
+            // A name ends at a zero byte, as the map lists show it, so that every view of the
+            // world and every save agree on it.
+            const std::string& strValue = pEntry->GetValueRef();
+            file.names[static_cast<std::size_t>(i)] = strValue.substr(0, strValue.find('\0'));
             named[static_cast<std::size_t>(i)] = true;
         }
     }

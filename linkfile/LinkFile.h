@@ -27,8 +27,9 @@ struct LinkFile
 {
     LinkFileStatus status = LinkFileStatus::NoList;
     std::unique_ptr<SparseGraph> pGraph; // null for NoList and TooManyMaps
-    std::vector<std::string> names;      // names[i] belongs to map i; empty when its key is absent
-    std::vector<int> absentNames;        // ascending map indices whose "<i>_name" key was absent
+    // names[i] belongs to map i: its value up to the first zero byte, empty when its key is absent
+    std::vector<std::string> names;
+    std::vector<int> absentNames; // ascending map indices whose "<i>_name" key was absent
 };
 
 // Reads Count and the [Edges] indices like atoi: leading C white space, an optional sign, digits
