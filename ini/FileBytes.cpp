@@ -1,18 +1,25 @@
 #include "ini/FileBytes.h"
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int MAX_LINK_DEPTH = 40;
-// Small enough to stay in the cache, large enough to make the read calls cheap.
-constexpr std::size_t READ_PIECE_SIZE = 256 * 1024;
+// Inputs of unknown length arrive in blocks this large, joined once at the end, so that memory
+// never holds much more than the input itself.
+constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024 * 1024;
 
 class FileDescriptor
 {
@@ -39,6 +46,20 @@ private:
     int m_nFd;
 };
 
+bool Fail(std::string* pCause, std::string_view cause)
+{
+    if (pCause != nullptr)
+        pCause->assign(cause);
+    return false;
+}
+
+// The system's words for errno, read before anything else can change it.
+bool FailWithErrno(std::string* pCause)
+{
+    const int nError = errno;
+    return Fail(pCause, std::generic_category().message(nError));
+}
+
 std::string DirectoryOf(const std::string& strPath)
 {
     const std::size_t nSlash = strPath.rfind('/');
@@ -55,7 +76,7 @@ std::string BaseNameOf(const std::string& strPath)
 
 // The path that a write through strPath would land on: symbolic links followed to the end, a
 // dangling one to the file it would create. False for a loop or an unreadable link.
-bool ResolveLinks(std::string strPath, std::string& strTarget)
+bool ResolveLinks(std::string strPath, std::string& strTarget, std::string* pCause)
 {
     for (int nDepth = 0; nDepth <= MAX_LINK_DEPTH; ++nDepth)
     {
@@ -70,12 +91,14 @@ bool ResolveLinks(std::string strPath, std::string& strTarget)
         while ((nLength = ::readlink(strPath.c_str(), strLink.data(), strLink.size())) >= 0 &&
                static_cast<std::size_t>(nLength) == strLink.size())
             strLink.resize(strLink.size() * 2); // the link changed since lstat
-        if (nLength <= 0)
-            return false;
+        if (nLength < 0)
+            return FailWithErrno(pCause);
+        if (nLength == 0)
+            return Fail(pCause, std::generic_category().message(ENOENT));
         strLink.resize(static_cast<std::size_t>(nLength));
         strPath = strLink.front() == '/' ? strLink : DirectoryOf(strPath) + "/" + strLink;
     }
-    return false;
+    return Fail(pCause, std::generic_category().message(ELOOP));
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -94,6 +117,26 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Reads until the end or until more than nLimit bytes came; nRead says how many arrived.
+bool ReadUpTo(int fd, char* pBuffer, std::size_t nLimit, std::size_t& nRead)
+{
+    nRead = 0;
+    while (nRead < nLimit)
+    {
+        const ssize_t n = ::read(fd, pBuffer + nRead, nLimit - nRead);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        nRead += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 mode_t CurrentUmask()
 {
     // The only portable way to read the mask is to set it; the program has one thread.
@@ -101,64 +144,251 @@ mode_t CurrentUmask()
     ::umask(mask);
     return mask;
 }
-} // namespace
 
-bool ReadFilePieces(const std::string& strPath, const FilePieceConsumer& consume)
+// While a temporary file has a name, the signals that end a program from its terminal or its
+// session remove it first and then take their usual course. The path is prepared before the
+// handlers are armed, so the handler only reads it.
+constexpr std::array<int, 3> CLEANUP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+std::string g_strTempPath;
+bool g_bNamedTempFilesOnly = false;
+volatile std::sig_atomic_t g_bTempNamed = 0;
+struct sigaction g_PreviousActions[CLEANUP_SIGNALS.size()];
+
+extern "C" void RemoveTempAndRaise(int nSignal)
 {
-    FileDescriptor file(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        return false;
-
-    std::string buffer(READ_PIECE_SIZE, '\0');
-    std::size_t nKept = 0;
-    for (;;)
+    if (g_bTempNamed)
+        ::unlink(g_strTempPath.c_str());
+    g_bTempNamed = 0;
+    for (std::size_t i = 0; i < CLEANUP_SIGNALS.size(); ++i)
     {
-        // A line longer than the buffer: let it grow rather than split the line.
-        if (nKept == buffer.size())
-            buffer.resize(buffer.size() * 2);
-        const ssize_t nRead = ::read(file.Get(), buffer.data() + nKept, buffer.size() - nKept);
-        if (nRead < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (nRead == 0)
-        {
-            consume(std::string_view(buffer.data(), nKept), true);
-            return true;
-        }
-        const std::size_t nAvailable = nKept + static_cast<std::size_t>(nRead);
-        const std::size_t nUsed = consume(std::string_view(buffer.data(), nAvailable), false);
-        nKept = nAvailable - nUsed;
-        std::memmove(buffer.data(), buffer.data() + nUsed, nKept);
+        if (CLEANUP_SIGNALS[i] == nSignal)
+            ::sigaction(nSignal, &g_PreviousActions[i], nullptr);
     }
+    // Delivered with its previous disposition once this handler returns.
+    ::raise(nSignal);
 }
 
-bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes)
+class TempNameGuard
+{
+public:
+    TempNameGuard()
+    {
+        struct sigaction action = {};
+        action.sa_handler = RemoveTempAndRaise;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < CLEANUP_SIGNALS.size(); ++i)
+        {
+            ::sigaction(CLEANUP_SIGNALS[i], nullptr, &g_PreviousActions[i]);
+            m_bInstalled[i] = g_PreviousActions[i].sa_handler != SIG_IGN;
+            if (m_bInstalled[i])
+                ::sigaction(CLEANUP_SIGNALS[i], &action, nullptr);
+        }
+    }
+    ~TempNameGuard()
+    {
+        Disarm();
+        for (std::size_t i = 0; i < CLEANUP_SIGNALS.size(); ++i)
+        {
+            if (m_bInstalled[i])
+                ::sigaction(CLEANUP_SIGNALS[i], &g_PreviousActions[i], nullptr);
+        }
+    }
+    TempNameGuard(const TempNameGuard&) = delete;
+    TempNameGuard& operator=(const TempNameGuard&) = delete;
+
+    // Called with the signals held back, right after the name came into being.
+    void Arm(const std::string& strPath)
+    {
+        g_strTempPath = strPath;
+        g_bTempNamed = 1;
+    }
+    void Disarm() { g_bTempNamed = 0; }
+
+private:
+    bool m_bInstalled[CLEANUP_SIGNALS.size()] = {};
+};
+
+std::string TempPathFor(const std::string& strTarget, const char* pszSuffix)
+{
+    // A short prefix keeps the temporary name within the file system's name limit.
+    return DirectoryOf(strTarget) + "/." + BaseNameOf(strTarget).substr(0, 128) + pszSuffix;
+}
+
+// Runs create with the cleanup signals held back, so that a name and its guard come into being
+// together.
+template <typename Create> bool WithCleanupSignalsHeld(Create create)
+{
+    sigset_t held, previous;
+    sigemptyset(&held);
+    for (const int nSignal : CLEANUP_SIGNALS)
+        sigaddset(&held, nSignal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
+    const bool bCreated = create();
+    const int nError = errno;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = nError;
+    return bCreated;
+}
+
+// Gives a complete unnamed file a free temporary name beside the target; strTemp is that name,
+// or empty on failure.
+bool LinkUnnamed(int fd, const std::string& strTarget, TempNameGuard& guard, std::string& strTemp)
+{
+    static constexpr char LETTERS[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::mt19937 random(device());
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof LETTERS - 2);
+    const std::string strProcLink = "/proc/self/fd/" + std::to_string(fd);
+    for (int nTry = 0; nTry < 100; ++nTry)
+    {
+        std::string strName = TempPathFor(strTarget, ".XXXXXX");
+        for (std::size_t i = strName.size() - 6; i < strName.size(); ++i)
+            strName[i] = LETTERS[letter(random)];
+        // Linking a descriptor directly needs a privilege; the process's own link to it does not.
+        const bool bLinked = WithCleanupSignalsHeld(
+            [&]()
+            {
+                if (::linkat(fd, "", AT_FDCWD, strName.c_str(), AT_EMPTY_PATH) != 0 &&
+                    ::linkat(AT_FDCWD, strProcLink.c_str(), AT_FDCWD, strName.c_str(),
+                             AT_SYMLINK_FOLLOW) != 0)
+                    return false;
+                guard.Arm(strName);
+                return true;
+            });
+        if (bLinked)
+        {
+            strTemp = std::move(strName);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+} // namespace
+
+void UseNamedTempFilesOnly(bool bNamedOnly)
+{
+    g_bNamedTempFilesOnly = bNamedOnly;
+}
+
+bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* pCause)
+{
+    bytes.clear();
+    FileDescriptor file(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0)
+        return FailWithErrno(pCause);
+    struct stat status = {};
+    if (::fstat(file.Get(), &status) != 0)
+        return FailWithErrno(pCause);
+    if (S_ISDIR(status.st_mode))
+        return Fail(pCause, std::generic_category().message(EISDIR));
+
+    if (S_ISREG(status.st_mode))
+    {
+        if (static_cast<std::uint64_t>(status.st_size) > MAX_LINK_FILE_BYTES)
+            return Fail(pCause, FILE_TOO_LARGE_CAUSE);
+        // One byte more than the size tells a file that grew since.
+        std::string whole(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        std::size_t nRead = 0;
+        if (!ReadUpTo(file.Get(), whole.data(), whole.size(), nRead))
+            return FailWithErrno(pCause);
+        whole.resize(nRead);
+        if (nRead <= static_cast<std::size_t>(status.st_size))
+        {
+            bytes = std::move(whole);
+            return true;
+        }
+        // Still growing: read the rest as an input of unknown length.
+    }
+
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::size_t nTotal = 0, nLast = READ_BLOCK_SIZE;
+    while (nLast == READ_BLOCK_SIZE)
+    {
+        if (nTotal > MAX_LINK_FILE_BYTES)
+            return Fail(pCause, FILE_TOO_LARGE_CAUSE);
+        blocks.emplace_back(new char[READ_BLOCK_SIZE]);
+        if (!ReadUpTo(file.Get(), blocks.back().get(), READ_BLOCK_SIZE, nLast))
+            return FailWithErrno(pCause);
+        nTotal += nLast;
+    }
+    if (nTotal > MAX_LINK_FILE_BYTES)
+        return Fail(pCause, FILE_TOO_LARGE_CAUSE);
+    std::string joined;
+    joined.reserve(nTotal);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        joined.append(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast);
+        blocks[i].reset();
+    }
+    bytes = std::move(joined);
+    return true;
+}
+
+bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)
 {
     std::string strTarget;
-    if (!ResolveLinks(strPath, strTarget))
+    if (!ResolveLinks(strPath, strTarget, pCause))
         return false;
 
     struct stat target = {};
     const bool bExists = ::stat(strTarget.c_str(), &target) == 0;
     if (!bExists && errno != ENOENT)
-        return false;
+        return FailWithErrno(pCause);
     if (bExists)
     {
+        if (S_ISDIR(target.st_mode))
+            return Fail(pCause, std::generic_category().message(EISDIR));
+        if (!S_ISREG(target.st_mode))
+            return Fail(pCause, "not a regular file");
         // Root may write anything, so the mode bits are checked as well as the access right.
-        if (!S_ISREG(target.st_mode) || (target.st_mode & 0222) == 0 ||
-            ::access(strTarget.c_str(), W_OK) != 0)
-            return false;
+        if ((target.st_mode & 0222) == 0)
+            return Fail(pCause, std::generic_category().message(EACCES));
+        if (::access(strTarget.c_str(), W_OK) != 0)
+            return FailWithErrno(pCause);
     }
 
-    // A short prefix keeps the temporary name within the file system's name limit.
-    std::string strTemp =
-        DirectoryOf(strTarget) + "/." + BaseNameOf(strTarget).substr(0, 128) + ".XXXXXX";
-    FileDescriptor temp(::mkostemp(strTemp.data(), O_CLOEXEC));
-    if (temp.Get() < 0)
-        return false;
+    TempNameGuard guard;
+    std::string strTemp;
+    // Unnamed until complete, so that even a kill leaves nothing behind; not every file system
+    // offers it.
+    int fd = -1;
+    if (g_bNamedTempFilesOnly)
+        errno = EOPNOTSUPP;
+    else
+        fd = ::open(DirectoryOf(strTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool bUnnamed = fd >= 0;
+    if (!bUnnamed)
+    {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return FailWithErrno(pCause);
+        std::string strName = TempPathFor(strTarget, ".XXXXXX");
+        if (!WithCleanupSignalsHeld(
+                [&]()
+                {
+                    fd = ::mkostemp(strName.data(), O_CLOEXEC);
+                    if (fd < 0)
+                        return false;
+                    guard.Arm(strName);
+                    return true;
+                }))
+            return FailWithErrno(pCause);
+        strTemp = std::move(strName);
+    }
+    FileDescriptor temp(fd);
+
+    auto failed = [&]()
+    {
+        const int nError = errno;
+        if (!strTemp.empty())
+            ::unlink(strTemp.c_str());
+        guard.Disarm();
+        errno = nError;
+        return FailWithErrno(pCause);
+    };
 
     bool bOk = true;
     if (bExists)
@@ -174,13 +404,13 @@ bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes)
         bOk = ::fchmod(temp.Get(), 0666 & ~CurrentUmask()) == 0;
     }
     bOk = bOk && WriteAll(temp.Get(), bytes) && ::fsync(temp.Get()) == 0;
-    bOk = temp.Close() && bOk;
-    bOk = bOk && ::rename(strTemp.c_str(), strTarget.c_str()) == 0;
+    if (bOk && bUnnamed)
+        bOk = LinkUnnamed(temp.Get(), strTarget, guard, strTemp);
     if (!bOk)
-    {
-        ::unlink(strTemp.c_str());
-        return false;
-    }
+        return failed();
+    if (!temp.Close() || ::rename(strTemp.c_str(), strTarget.c_str()) != 0)
+        return failed();
+    guard.Disarm();
 
     // Makes the rename itself durable; the new file is complete whatever this says.
     FileDescriptor directory(

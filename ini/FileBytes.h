@@ -1,25 +1,36 @@
-// The two file operations of the INI document: reading a file piece by piece, and replacing a
-// file safely.
+// The file operations of the INI document: reading a whole file within a size limit, and
+// replacing a file safely. Every failure can say its cause in the system's words.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// Takes the bytes read so far that were not yet used and returns how many of them it used; the
-// rest is handed over again, followed by the next bytes. At the end of the file bAtEnd is true
-// and every byte left must be used.
-using FilePieceConsumer = std::function<std::size_t(std::string_view bytes, bool bAtEnd)>;
+// No file longer than this is read, whatever kind of file it is: ten times the largest world the
+// map limit allows, and a stop for endless inputs such as /dev/zero before they exhaust memory.
+inline constexpr std::uint64_t MAX_LINK_FILE_BYTES = std::uint64_t{1} << 30;
+inline constexpr std::string_view FILE_TOO_LARGE_CAUSE = "the file is larger than 1 GiB";
 
-// Reads the whole file through consume. False when the file cannot be opened or a read fails (a
-// folder, an I/O error); consume may then have seen part of the file.
-bool ReadFilePieces(const std::string& strPath, const FilePieceConsumer& consume);
+// Reads the whole file into bytes, holding it once: a regular file longer than
+// MAX_LINK_FILE_BYTES is refused from its size before anything is read, any other input as soon
+// as more than that has arrived. False when the file cannot be opened or read (a folder, an I/O
+// error) or is too long, with bytes then empty and *pCause (when given) saying why in the
+// system's words.
+bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* pCause = nullptr);
 
 // Makes the file hold exactly bytes, or leaves it as it was. The bytes go to a temporary file in
 // the target's folder, which is synced and then renamed over the target, so no reader ever sees
-// a partial file. A symbolic link is followed and its final target replaced; the replaced file
+// a partial file. Where the system allows, the temporary file has no name until it is complete;
+// otherwise an interrupt, hang-up or termination signal during the save removes it before the
+// process ends. A symbolic link is followed and its final target replaced; the replaced file
 // keeps its permission bits (and, where allowed, its owner). A folder, a file that is not a
 // regular file, or a file without any write permission bit (or not writable by this process) is
-// refused. False on any failure, with no temporary file left behind.
-bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes);
+// refused. False on any failure, with no temporary file left behind and *pCause (when given)
+// saying why in the system's words.
+bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes,
+                      std::string* pCause = nullptr);
+
+// For tests: saves as on a file system without unnamed files, where the temporary file has a name
+// from the start and only the signal handlers remove it.
+void UseNamedTempFilesOnly(bool bNamedOnly);

@@ -123,15 +123,16 @@ public:
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
 
-    // Reads the file as Read reads bytes, piece by piece so that the whole file is never held in
-    // memory. False when the file cannot be opened or read to its end; the document is then left
-    // exactly as it was.
-    bool Load(const std::string& path);
+    // Reads the file as Read reads bytes. False when the file cannot be opened or read to its
+    // end, or is longer than MAX_LINK_FILE_BYTES; the document is then left exactly as it was and
+    // *pCause (when given) says why in the system's words.
+    bool Load(const std::string& path, std::string* pCause = nullptr);
     // Replaces the file with Write's text in one step: the text goes to a temporary file beside
     // it that is synced and renamed over the target. False on any error, with the old file
-    // untouched; a folder, a non-regular file or a file without write permission is refused. A
-    // replaced file keeps its permission bits, and a symbolic link is written through.
-    bool Save(const std::string& path) const;
+    // untouched and *pCause (when given) saying why; a folder, a non-regular file or a file
+    // without write permission is refused. A replaced file keeps its permission bits, and a
+    // symbolic link is written through.
+    bool Save(const std::string& path, std::string* pCause = nullptr) const;
 
     // Clears the document, then reads INI text. A UTF-8 byte-order mark at the very start is
     // skipped. Lines the syntax does not accept are skipped; nothing is an error.

@@ -39,16 +39,12 @@ void IniDocument::Read(std::string_view bytes)
     IniLineReader(*this).ReadLines(bytes, true);
 }
 
-bool IniDocument::Load(const std::string& path)
+bool IniDocument::Load(const std::string& path, std::string* pCause)
 {
-    // Read into a document of its own, so that a failure part way leaves this one untouched.
-    IniDocument loaded;
-    IniLineReader reader(loaded);
-    if (!ReadFilePieces(path, [&reader](std::string_view bytes, bool bAtEnd)
-                        { return reader.ReadLines(bytes, bAtEnd); }))
+    // The file is read whole before the document changes, so a failure leaves it as it was.
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes, pCause))
         return false;
-    m_Sections.swap(loaded.m_Sections);
-    for (const auto& [name, pSection] : m_Sections)
-        pSection->m_pDocument = this;
+    Read(bytes);
     return true;
 }

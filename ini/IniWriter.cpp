@@ -34,7 +34,7 @@ std::string IniDocument::Write() const
     return text;
 }
 
-bool IniDocument::Save(const std::string& path) const
+bool IniDocument::Save(const std::string& path, std::string* pCause) const
 {
-    return ReplaceFileBytes(path, Write());
+    return ReplaceFileBytes(path, Write(), pCause);
 }

@@ -1,3 +1,4 @@
+#include "ini/FileBytes.h"
 #include "ini/IniDocument.h"
 
 #include "TempFolder.h"
@@ -9,6 +10,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -170,9 +172,9 @@ TEST(IniSave, WritesThroughSymbolicLinks)
               (std::vector<std::string>{"created.ini", "links.ini"}));
 }
 
-// Targets that must be refused without touching anything. Root can write a read-only file, so
-// the refusal rests on the mode bits, not on a denied open.
-TEST(IniSave, RefusesFoldersReadOnlyFilesPipesAndMissingFolders)
+// Targets that must be refused without touching anything, each with the system's reason. Root
+// can write a read-only file, so the refusal rests on the mode bits, not on a denied open.
+TEST(IniSave, RefusesFoldersReadOnlyFilesPipesLoopsAndMissingFoldersSayingWhy)
 {
     TempFolder folder;
     IniDocument document;
@@ -180,26 +182,38 @@ TEST(IniSave, RefusesFoldersReadOnlyFilesPipesAndMissingFolders)
 
     const std::string subFolder = folder / "folder.ini";
     fs::create_directory(subFolder);
-    EXPECT_FALSE(document.Save(subFolder));
-    EXPECT_TRUE(fs::is_directory(subFolder));
-    EXPECT_TRUE(fs::is_empty(subFolder));
-
     const std::string readOnly = folder / "readonly.ini";
     WriteBytes(readOnly, "old bytes");
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    EXPECT_FALSE(document.Save(readOnly));
-    EXPECT_EQ(ReadBytes(readOnly), "old bytes");
-    EXPECT_EQ(ModeOf(readOnly), 0444u);
-
     // Renaming over a pipe would replace it rather than write into it.
     const std::string pipe = folder / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-    EXPECT_FALSE(document.Save(pipe));
-    EXPECT_TRUE(fs::is_fifo(pipe));
+    const std::string loop = folder / "loop.ini";
+    fs::create_symlink("loop.ini", loop);
 
-    EXPECT_FALSE(document.Save(folder / "missing/links.ini"));
+    const struct
+    {
+        std::string path;
+        const char* cause;
+    } cases[] = {
+        {subFolder, "Is a directory"},
+        {readOnly, "Permission denied"},
+        {pipe, "not a regular file"},
+        {loop, "Too many levels of symbolic links"},
+        {folder / "missing/links.ini", "No such file or directory"},
+    };
+    for (const auto& [path, cause] : cases)
+    {
+        std::string strCause;
+        EXPECT_FALSE(document.Save(path, &strCause)) << path;
+        EXPECT_EQ(strCause, cause) << path;
+    }
+    EXPECT_TRUE(fs::is_empty(subFolder));
+    EXPECT_EQ(ReadBytes(readOnly), "old bytes");
+    EXPECT_EQ(ModeOf(readOnly), 0444u);
+    EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(FolderListing(folder.Path()),
-              (std::vector<std::string>{"folder.ini", "pipe.ini", "readonly.ini"}));
+              (std::vector<std::string>{"folder.ini", "loop.ini", "pipe.ini", "readonly.ini"}));
 }
 
 TEST(IniSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
@@ -217,15 +231,98 @@ TEST(IniSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
     ASSERT_GT(document.Write().size(), 16384u);
 
     bool bSaved = true;
+    std::string strCause;
     {
         FileSizeLimit limit(16384);
-        bSaved = document.Save(path);
+        bSaved = document.Save(path, &strCause);
     }
     EXPECT_FALSE(bSaved);
+    EXPECT_EQ(strCause, "File too large");
     EXPECT_EQ(ReadBytes(path), oldBytes);
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
 
     // The same save succeeds once the limit is gone.
     ASSERT_TRUE(document.Save(path));
     EXPECT_EQ(ReadBytes(path), document.Write());
+}
+
+// A save ended by a signal leaves the old file and no temporary file: an unnamed temporary file
+// vanishes with the process, a named one is removed by the signal's handler before the signal
+// takes its usual course.
+TEST(IniSave, ASignalMidSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    // Large enough that the temporary file lives long enough to be seen.
+    IniDocument document;
+    IniSection* pList = document.GetOrAddSection("List");
+    const std::string value(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i)
+        pList->GetOrAddEntry(std::to_string(i) + "_name")->SetValue(value);
+
+    const struct
+    {
+        bool bNamed;
+        int nSignal;
+    } cases[] = {
+        {true, SIGINT}, {true, SIGTERM}, {true, SIGHUP}, {false, SIGTERM}, {false, SIGKILL}};
+    for (const auto& [bNamed, nSignal] : cases)
+    {
+        SCOPED_TRACE(std::string(bNamed ? "named" : "unnamed") + " temporary file, signal " +
+                     std::to_string(nSignal));
+        TempFolder folder;
+        const std::string path = folder / "links.ini";
+        WriteBytes(path, "old");
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            UseNamedTempFilesOnly(bNamed);
+            const char c = 's';
+            if (::write(started[1], &c, 1) != 1)
+                ::_exit(2);
+            document.Save(path);
+            ::_exit(0);
+        }
+        ::close(started[1]);
+        char c = 0;
+        ASSERT_EQ(::read(started[0], &c, 1), 1);
+        ::close(started[0]);
+        if (bNamed)
+        {
+            // Waits for the temporary name to appear beside the target.
+            for (int nWait = 0; nWait < 10000 && FolderListing(folder.Path()).size() < 2; ++nWait)
+                ::usleep(1000);
+            ASSERT_EQ(FolderListing(folder.Path()).size(), 2u);
+        }
+        else
+        {
+            ::usleep(20000);
+        }
+        ASSERT_EQ(::kill(child, nSignal), 0);
+        int nStatus = 0;
+        ASSERT_EQ(::waitpid(child, &nStatus, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == nSignal) << nStatus;
+        EXPECT_EQ(ReadBytes(path), "old");
+        EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
+    }
+}
+
+TEST(IniSave, NamedTemporaryFilesSaveAsUnnamedOnesDo)
+{
+    TempFolder folder;
+    const std::string path = folder / "links.ini";
+    WriteBytes(path, "old");
+    IniDocument document;
+    FillExample(document);
+    UseNamedTempFilesOnly(true);
+    const bool bSaved = document.Save(path);
+    std::string strCause;
+    const bool bMissingSaved = document.Save(folder / "missing/links.ini", &strCause);
+    UseNamedTempFilesOnly(false);
+    EXPECT_TRUE(bSaved);
+    EXPECT_EQ(ReadBytes(path), EXAMPLE_TEXT);
+    EXPECT_FALSE(bMissingSaved);
+    EXPECT_EQ(strCause, "No such file or directory");
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
 }
