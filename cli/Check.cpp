@@ -7,9 +7,12 @@
 #include "linkfile/Utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -18,40 +21,142 @@ namespace
 // Groups listed by their lowest map before the rest are only counted.
 constexpr std::size_t MAX_GROUPS_LISTED = 10;
 
+// What a finding is about. A file can hold millions of one kind (a pair repeated over and over),
+// so only the first few of each kind are kept and the rest counted.
+enum class FindingKind
+{
+    Bom,
+    EntryOutside,
+    OtherLine,
+    KeyRepeated,
+    SectionUnknown,
+    ListMissing,
+    EdgesMissing,
+    CountMissing,
+    CountNotPlain,
+    CountTooLarge,
+    ListKeyUnknown,
+    NameBeyondCount,
+    NameNotUtf8,
+    NameAbsent,
+    EdgesKeyUnknown,
+    EdgesLineUnread,
+    PairMissingMap,
+    LoneIndex,
+    PairRepeated,
+    ConnectionOneSided,
+    Unconnected,
+    Groups,
+    Count
+};
+
+// Findings in the order they are printed: those with a line first, in line order, then those
+// without; findings of one line in the order they were found. Memory is bounded by the number of
+// kinds, not by the findings.
 class Findings
 {
 public:
-    struct Finding
-    {
-        std::size_t nLine;
-        std::string strText;
-    };
+    // Findings shown of one kind; the rest are only counted.
+    static constexpr std::size_t MAX_SHOWN_PER_KIND = 20;
 
-    // nLine 0: the finding has no line.
-    void Add(std::size_t nLine, std::string strText)
+    // nLine 0: the finding has no line. text is a string or a function making one, called only
+    // for a finding that is shown.
+    template <typename Text> void Add(FindingKind kind, std::size_t nLine, Text&& text)
     {
-        m_Findings.push_back({nLine, std::move(strText)});
+        AddAt(kind, nLine, m_nNextOrder++, std::forward<Text>(text));
+    }
+
+    // Orders nFirst to nFirst + nCount - 1 for findings that are placed by AddAt.
+    std::uint64_t ReserveOrders(std::uint64_t nCount)
+    {
+        const std::uint64_t nFirst = m_nNextOrder;
+        m_nNextOrder += nCount;
+        return nFirst;
+    }
+
+    template <typename Text>
+    void AddAt(FindingKind kind, std::size_t nLine, std::uint64_t nOrder, Text&& text)
+    {
+        Kind& shown = m_Kinds[static_cast<std::size_t>(kind)];
+        ++shown.nFound;
+        const Position position{nLine == 0 ? SIZE_MAX : nLine, nOrder};
+        if (shown.findings.size() == MAX_SHOWN_PER_KIND)
+        {
+            if (!(position < shown.findings.front().position))
+                return;
+            std::pop_heap(shown.findings.begin(), shown.findings.end());
+            shown.findings.pop_back();
+        }
+        shown.findings.push_back({position, MakeText(std::forward<Text>(text))});
+        std::push_heap(shown.findings.begin(), shown.findings.end());
     }
 
     std::vector<std::string> Texts()
     {
-        // Line-less findings sort last, each group keeping the order in which it was found.
-        std::stable_sort(m_Findings.begin(), m_Findings.end(),
-                         [](const Finding& a, const Finding& b)
-                         { return a.nLine != 0 && (b.nLine == 0 || a.nLine < b.nLine); });
-        std::vector<std::string> texts;
-        texts.reserve(m_Findings.size());
-        for (Finding& finding : m_Findings)
+        struct Placed
         {
-            texts.push_back(finding.nLine == 0
+            Position position;
+            std::size_t nKind;
+            bool bLastShown;
+            std::string strText;
+        };
+        std::vector<Placed> placed;
+        for (std::size_t k = 0; k < m_Kinds.size(); ++k)
+        {
+            auto& findings = m_Kinds[k].findings;
+            std::sort_heap(findings.begin(), findings.end());
+            for (std::size_t i = 0; i < findings.size(); ++i)
+                placed.push_back({findings[i].position, k, i + 1 == findings.size(),
+                                  std::move(findings[i].strText)});
+        }
+        std::sort(placed.begin(), placed.end(),
+                  [](const Placed& a, const Placed& b) { return a.position < b.position; });
+        std::vector<std::string> texts;
+        texts.reserve(placed.size());
+        for (Placed& finding : placed)
+        {
+            texts.push_back(finding.position.nLine == SIZE_MAX
                                 ? std::move(finding.strText)
-                                : "line " + std::to_string(finding.nLine) + ": " + finding.strText);
+                                : "line " + std::to_string(finding.position.nLine) + ": " +
+                                      finding.strText);
+            const std::size_t nFound = m_Kinds[finding.nKind].nFound;
+            if (finding.bLastShown && nFound > MAX_SHOWN_PER_KIND)
+                texts.push_back("... and " + std::to_string(nFound - MAX_SHOWN_PER_KIND) +
+                                " more like this");
         }
         return texts;
     }
 
 private:
-    std::vector<Finding> m_Findings;
+    struct Position
+    {
+        std::size_t nLine; // SIZE_MAX for none, so that those come last
+        std::uint64_t nOrder;
+        bool operator<(const Position& other) const
+        {
+            return nLine != other.nLine ? nLine < other.nLine : nOrder < other.nOrder;
+        }
+    };
+    struct Finding
+    {
+        Position position;
+        std::string strText;
+        bool operator<(const Finding& other) const { return position < other.position; }
+    };
+    // Kept as a heap whose top is the finding that would be printed last.
+    struct Kind
+    {
+        std::size_t nFound = 0;
+        std::vector<Finding> findings;
+    };
+
+    static std::string MakeText(std::string strText) { return strText; }
+    template <typename Make>
+    requires std::is_invocable_r_v<std::string, Make>
+    static std::string MakeText(Make&& make) { return make(); }
+
+    std::array<Kind, static_cast<std::size_t>(FindingKind::Count)> m_Kinds;
+    std::uint64_t m_nNextOrder = 0;
 };
 
 std::string Quoted(std::string_view text)
@@ -82,8 +187,9 @@ public:
                        [&](const IniLine& line)
                        {
                            if (line.nNumber == 1 && splitter.StartsWithBom())
-                               findings.Add(1, "the file starts with a UTF-8 byte-order mark "
-                                               "(skipped)");
+                               findings.Add(FindingKind::Bom, 1,
+                                            "the file starts with a UTF-8 byte-order mark "
+                                            "(skipped)");
                            if (line.kind == IniLineKind::Header)
                            {
                                pCurrent = document.FindSection(std::string(line.name));
@@ -92,8 +198,9 @@ public:
                            else if (line.kind == IniLineKind::Entry)
                                MapEntry(line, pCurrent, findings);
                            else if (line.kind == IniLineKind::Other)
-                               findings.Add(line.nNumber, "neither a section header, an entry nor "
-                                                          "a comment (ignored)");
+                               findings.Add(FindingKind::OtherLine, line.nNumber,
+                                            "neither a section header, an entry nor "
+                                            "a comment (ignored)");
                        });
     }
 
@@ -113,18 +220,23 @@ private:
     {
         if (pSection == nullptr)
         {
-            findings.Add(line.nNumber,
-                         "entry " + Quoted(line.name) + " before any section header (ignored)");
+            findings.Add(
+                FindingKind::EntryOutside, line.nNumber,
+                [&]()
+                { return "entry " + Quoted(line.name) + " before any section header (ignored)"; });
             return;
         }
         const IniEntry* pEntry = pSection->FindEntry(std::string(line.name));
         const auto [it, bNew] = m_Entries.try_emplace(pEntry, line.nNumber);
         if (!bNew)
         {
-            findings.Add(line.nNumber, "key " + Quoted(line.name) + " in [" +
-                                           PrintableText(pSection->GetNameRef()) +
-                                           "] repeats line " + std::to_string(it->second) +
-                                           ", whose value is lost");
+            findings.Add(FindingKind::KeyRepeated, line.nNumber,
+                         [&]()
+                         {
+                             return "key " + Quoted(line.name) + " in [" +
+                                    PrintableText(pSection->GetNameRef()) + "] repeats line " +
+                                    std::to_string(it->second) + ", whose value is lost";
+                         });
             it->second = line.nNumber;
         }
     }
@@ -134,14 +246,15 @@ private:
 };
 
 // One finding per run of consecutive maps; text(first, last) words it.
-template <typename Text> void AddRuns(Findings& findings, const std::vector<int>& maps, Text text)
+template <typename Text>
+void AddRuns(Findings& findings, FindingKind kind, const std::vector<int>& maps, Text text)
 {
     for (std::size_t i = 0; i < maps.size();)
     {
         std::size_t j = i + 1;
         while (j < maps.size() && maps[j] == maps[j - 1] + 1)
             ++j;
-        findings.Add(0, text(maps[i], maps[j - 1]));
+        findings.Add(kind, 0, [&]() { return text(maps[i], maps[j - 1]); });
         i = j;
     }
 }
@@ -164,17 +277,20 @@ void CheckList(const IniSection& list, const LinkFile& file, const LineMap& line
         const std::size_t nLine = lines.EntryLine(pEntry.get());
         const int i = KeyIndex(key, NAME_KEY_SUFFIX);
         if (i < 0)
-            findings.Add(nLine, "key " + Quoted(key) +
-                                    " in [List] is neither Count nor a plain decimal index "
-                                    "followed by _name (ignored)");
+            findings.Add(FindingKind::ListKeyUnknown, nLine,
+                         "key " + Quoted(key) +
+                             " in [List] is neither Count nor a plain decimal index "
+                             "followed by _name (ignored)");
         else if (i >= nCount)
-            findings.Add(nLine, Quoted(key) + " names no map: Count is " + std::to_string(nCount) +
-                                    " (ignored)");
+            findings.Add(FindingKind::NameBeyondCount, nLine,
+                         Quoted(key) + " names no map: Count is " + std::to_string(nCount) +
+                             " (ignored)");
         else if (SanitizeUtf8(pEntry->GetValueRef()) != pEntry->GetValueRef())
-            findings.Add(nLine, "the name of map " + std::to_string(i) +
-                                    " is not valid UTF-8 (shown with U+FFFD)");
+            findings.Add(FindingKind::NameNotUtf8, nLine,
+                         "the name of map " + std::to_string(i) +
+                             " is not valid UTF-8 (shown with U+FFFD)");
     }
-    AddRuns(findings, file.absentNames,
+    AddRuns(findings, FindingKind::NameAbsent, file.absentNames,
             [](int nFirst, int nLast)
             {
                 return Maps(nFirst, nLast) + (nFirst == nLast ? " has" : " have") +
@@ -191,7 +307,7 @@ void CheckEdges(const IniSection& edges, int nCount, const LineMap& lines, Findi
     {
         const int n = KeyIndex(key, {});
         if (n < 0)
-            findings.Add(lines.EntryLine(pEntry.get()),
+            findings.Add(FindingKind::EdgesKeyUnknown, lines.EntryLine(pEntry.get()),
                          "key " + Quoted(key) +
                              " in [Edges] is not a plain decimal line number (ignored)");
         else if (static_cast<std::size_t>(n) < numbered.size())
@@ -207,18 +323,20 @@ void CheckEdges(const IniSection& edges, int nCount, const LineMap& lines, Findi
             beyond.emplace_back(static_cast<int>(n), numbered[n]);
     }
     for (const auto& [n, pEntry] : beyond)
-        findings.Add(lines.EntryLine(pEntry), "[Edges] line " + std::to_string(n) +
-                                                  " comes after the missing line " +
-                                                  std::to_string(nGap) + " and is never read");
+        findings.Add(FindingKind::EdgesLineUnread, lines.EntryLine(pEntry),
+                     "[Edges] line " + std::to_string(n) + " comes after the missing line " +
+                         std::to_string(nGap) + " and is never read");
 
-    // Pairs are sorted rather than hashed: a million maps list three million of them. Findings
-    // about pairs carry their reading order, so that those of one line keep it.
+    // Pairs are sorted rather than hashed: a million maps list three million of them. Repeats are
+    // folded away whenever the list doubles, so that it stays as long as the world's connections
+    // however often a file repeats them. Findings about pairs carry their reading order, so that
+    // those of one line keep it; connections listed one way only follow the rest of their line.
     auto isMap = [nCount](int n) { return n >= 0 && n < nCount; };
     struct Listed
     {
-        std::uint64_t nKey; // from in the upper half, to in the lower
-        std::size_t nOrder;
-        std::size_t nLine;
+        std::uint64_t nKey;   // from in the upper half, to in the lower
+        std::uint32_t nOrder; // an input of at most MAX_LINK_FILE_BYTES has fewer pairs and lines
+        std::uint32_t nLine;
     };
     auto pairKey = [](int a, int b)
     { return std::uint64_t{static_cast<std::uint32_t>(a)} << 32 | static_cast<std::uint32_t>(b); };
@@ -227,78 +345,99 @@ void CheckEdges(const IniSection& edges, int nCount, const LineMap& lines, Findi
         return std::to_string(static_cast<int>(nKey >> 32)) + ";" +
                std::to_string(static_cast<int>(nKey & 0xFFFFFFFFu));
     };
+    constexpr std::uint64_t ORDERS = std::uint64_t{1} << 32;
+    const std::uint64_t nFirstOrder = findings.ReserveOrders(2 * ORDERS);
     std::vector<Listed> listed;
-    std::vector<std::pair<std::size_t, Findings::Finding>> pairFindings;
-    std::size_t nOrder = 0;
+    std::size_t nFolded = 0;
+    // Sorts by pair and keeps only the first listing of each, reporting the others.
+    auto fold = [&]()
+    {
+        std::sort(listed.begin(), listed.end(),
+                  [](const Listed& a, const Listed& b)
+                  { return a.nKey != b.nKey ? a.nKey < b.nKey : a.nOrder < b.nOrder; });
+        std::size_t nKept = 0;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+        {
+            const Listed pair = listed[i];
+            if (nKept == 0 || listed[nKept - 1].nKey != pair.nKey)
+            {
+                listed[nKept++] = pair;
+                continue;
+            }
+            const std::size_t nFirstLine = listed[nKept - 1].nLine;
+            findings.AddAt(FindingKind::PairRepeated, pair.nLine, nFirstOrder + pair.nOrder,
+                           [&]()
+                           {
+                               return "pair " + pairText(pair.nKey) +
+                                      (nFirstLine == pair.nLine
+                                           ? std::string(" appears twice in this line")
+                                           : " repeats line " + std::to_string(nFirstLine));
+                           });
+        }
+        listed.resize(nKept);
+        nFolded = nKept;
+    };
+    std::uint32_t nOrder = 0;
     for (std::size_t n = 0; n < nGap; ++n)
     {
-        const std::size_t nLine = lines.EntryLine(numbered[n]);
+        const auto nLine = static_cast<std::uint32_t>(lines.EntryLine(numbered[n]));
         ForEachEdgePair(
             numbered[n]->GetValueRef(),
             [&](int a, int b)
             {
+                const std::uint32_t nPairOrder = nOrder++;
                 if (isMap(a) && isMap(b))
                 {
-                    listed.push_back({pairKey(a, b), nOrder++, nLine});
+                    if (listed.size() >= std::max<std::size_t>(2 * nFolded, 1 << 20))
+                        fold();
+                    listed.push_back({pairKey(a, b), nPairOrder, nLine});
                     return;
                 }
-                const std::string strMissing =
-                    !isMap(a) && !isMap(b) && a != b
-                        ? "maps " + std::to_string(a) + " and " + std::to_string(b) +
-                              ", which do not exist"
-                        : "map " + std::to_string(isMap(a) ? b : a) + ", which does not exist";
-                pairFindings.push_back({nOrder++,
-                                        {nLine, "pair " + pairText(pairKey(a, b)) + " names " +
-                                                    strMissing + " (skipped)"}});
+                findings.AddAt(FindingKind::PairMissingMap, nLine, nFirstOrder + nPairOrder,
+                               [&]()
+                               {
+                                   const std::string strMissing =
+                                       !isMap(a) && !isMap(b) && a != b
+                                           ? "maps " + std::to_string(a) + " and " +
+                                                 std::to_string(b) + ", which do not exist"
+                                           : "map " + std::to_string(isMap(a) ? b : a) +
+                                                 ", which does not exist";
+                                   return "pair " + pairText(pairKey(a, b)) + " names " +
+                                          strMissing + " (skipped)";
+                               });
             },
             [&](int nLone)
             {
-                pairFindings.push_back(
-                    {nOrder++,
-                     {nLine, "lone index " + std::to_string(nLone) + " at the end (ignored)"}});
+                findings.AddAt(
+                    FindingKind::LoneIndex, nLine, nFirstOrder + nOrder++,
+                    [&]()
+                    { return "lone index " + std::to_string(nLone) + " at the end (ignored)"; });
             });
     }
+    fold();
 
-    std::stable_sort(listed.begin(), listed.end(),
-                     [](const Listed& a, const Listed& b) { return a.nKey < b.nKey; });
     auto isListed = [&listed](std::uint64_t nKey)
     {
         return std::binary_search(listed.begin(), listed.end(), Listed{nKey, 0, 0},
                                   [](const Listed& a, const Listed& b) { return a.nKey < b.nKey; });
     };
-    std::size_t nFirst = 0; // the first listing of the current pair
-    for (std::size_t i = 0; i < listed.size(); ++i)
+    for (const Listed& pair : listed)
     {
-        const Listed& pair = listed[i];
-        if (i == 0 || listed[i - 1].nKey != pair.nKey)
-            nFirst = i;
-        else
-        {
-            const std::size_t nFirstLine = listed[nFirst].nLine;
-            pairFindings.push_back(
-                {pair.nOrder,
-                 {pair.nLine,
-                  "pair " + pairText(pair.nKey) +
-                      (nFirstLine == pair.nLine ? std::string(" appears twice in this line")
-                                                : " repeats line " + std::to_string(nFirstLine))}});
-            continue;
-        }
         const std::uint64_t nMirror = pair.nKey >> 32 | pair.nKey << 32;
         if (nMirror != pair.nKey && !isListed(nMirror))
         {
-            const std::string strFrom = std::to_string(static_cast<int>(pair.nKey >> 32));
-            const std::string strTo = std::to_string(static_cast<int>(pair.nKey & 0xFFFFFFFFu));
-            // After every other finding about the same line.
-            pairFindings.push_back(
-                {nOrder + pair.nOrder,
-                 {pair.nLine, "connection " + strFrom + "-" + strTo + " is listed under map " +
-                                  strFrom + " but not under map " + strTo}});
+            findings.AddAt(
+                FindingKind::ConnectionOneSided, pair.nLine, nFirstOrder + ORDERS + pair.nOrder,
+                [&]()
+                {
+                    const std::string strFrom = std::to_string(static_cast<int>(pair.nKey >> 32));
+                    const std::string strTo =
+                        std::to_string(static_cast<int>(pair.nKey & 0xFFFFFFFFu));
+                    return "connection " + strFrom + "-" + strTo + " is listed under map " +
+                           strFrom + " but not under map " + strTo;
+                });
         }
     }
-    std::sort(pairFindings.begin(), pairFindings.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [nPosition, finding] : pairFindings)
-        findings.Add(finding.nLine, std::move(finding.strText));
 }
 
 // The editor can never connect map 0, so an unconnected map 0 is no finding and no group.
@@ -312,7 +451,7 @@ void CheckGroups(const SparseGraph& graph, Findings& findings)
             unconnected.push_back(i);
     }
     AddRuns(
-        findings, unconnected,
+        findings, FindingKind::Unconnected, unconnected,
         [](int nFirst, int nLast)
         { return Maps(nFirst, nLast) + (nFirst == nLast ? " has" : " have") + " no connection"; });
 
@@ -348,7 +487,7 @@ void CheckGroups(const SparseGraph& graph, Findings& findings)
         strText += (i == 0 ? "" : ", ") + std::to_string(lowest[i]);
     if (lowest.size() > MAX_GROUPS_LISTED)
         strText += " and " + std::to_string(lowest.size() - MAX_GROUPS_LISTED) + " more";
-    findings.Add(0, std::move(strText));
+    findings.Add(FindingKind::Groups, 0, std::move(strText));
 }
 } // namespace
 
@@ -364,15 +503,18 @@ std::vector<std::string> CheckLinkFile(std::string_view bytes)
     for (const auto& [name, pSection] : document.Sections())
     {
         if (pSection.get() != pList && pSection.get() != pEdges)
-            findings.Add(lines.HeaderLine(pSection.get()), "section [" + PrintableText(name) +
-                                                               "] is not part of a link file "
-                                                               "(ignored)");
+            findings.Add(FindingKind::SectionUnknown, lines.HeaderLine(pSection.get()),
+                         "section [" + PrintableText(name) +
+                             "] is not part of a link file "
+                             "(ignored)");
     }
     if (pList == nullptr)
-        findings.Add(0, "no [List] section: Open reads nothing (\"Cannot read [List] section.\")");
+        findings.Add(FindingKind::ListMissing, 0,
+                     "no [List] section: Open reads nothing (\"Cannot read [List] section.\")");
     if (pEdges == nullptr)
-        findings.Add(0, "no [Edges] section: the maps load without connections (\"Cannot read "
-                        "[Edges] section.\")");
+        findings.Add(FindingKind::EdgesMissing, 0,
+                     "no [Edges] section: the maps load without connections (\"Cannot read "
+                     "[Edges] section.\")");
     if (pList == nullptr)
         return findings.Texts();
 
@@ -380,19 +522,22 @@ std::vector<std::string> CheckLinkFile(std::string_view bytes)
     const std::size_t nCountLine = pCount ? lines.EntryLine(pCount) : lines.HeaderLine(pList);
     const int nRead = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
     if (pCount == nullptr)
-        findings.Add(nCountLine, "[List] has no Count (no maps)");
+        findings.Add(FindingKind::CountMissing, nCountLine, "[List] has no Count (no maps)");
     else if (!IsPlainDecimal(pCount->GetValueRef()))
-        findings.Add(nCountLine, "Count " + Quoted(pCount->GetValueRef()) +
-                                     " is not a plain decimal number (read as " +
-                                     std::to_string(nRead) + ")");
+        findings.Add(FindingKind::CountNotPlain, nCountLine,
+                     "Count " + Quoted(pCount->GetValueRef()) +
+                         " is not a plain decimal number (read as " + std::to_string(nRead) + ")");
 
     const LinkFile file = ReadLinkFile(document);
     if (file.status == LinkFileStatus::TooManyMaps)
     {
-        findings.Add(nCountLine, "Count " + std::to_string(nRead) + " is above " +
-                                     std::to_string(MAX_MAP_COUNT) +
-                                     ": Open refuses the file (\"Too many maps in [List] "
-                                     "section.\")");
+        // As the file holds it: a plain number too large for an int reads as the largest one.
+        const std::string& strCount = pCount->GetValueRef();
+        findings.Add(FindingKind::CountTooLarge, nCountLine,
+                     "Count " + (IsPlainDecimal(strCount) ? strCount : std::to_string(nRead)) +
+                         " is above " + std::to_string(MAX_MAP_COUNT) +
+                         ": Open refuses the file (\"Too many maps in [List] "
+                         "section.\")");
         return findings.Texts();
     }
     CheckList(*pList, file, lines, findings);

@@ -9,7 +9,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -37,17 +40,21 @@ int UsageError(std::ostream& err, const std::string& strText)
     return CLI_USAGE;
 }
 
+int CannotRead(std::ostream& err, const std::string& strPath, const std::string& strCause)
+{
+    err << "Cannot read " << strPath << ": " << strCause << ".\n";
+    return CLI_CANNOT_OPEN;
+}
+
 // Opens the file as the editor's Open does. On CLI_OK and CLI_NO_EDGES file holds a graph and one
 // name per map, each as the editor's map list holds it; every message has gone to err.
 int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
 {
     {
         IniDocument document;
-        if (!document.Load(strPath))
-        {
-            err << "Cannot open " << strPath << ".\n";
-            return CLI_CANNOT_OPEN;
-        }
+        std::string strCause;
+        if (!document.Load(strPath, &strCause))
+            return CannotRead(err, strPath, strCause);
         file = ReadLinkFile(document);
     }
     if (file.status == LinkFileStatus::NoList)
@@ -84,9 +91,10 @@ int Normalize(const std::string& strIn, const std::string& strOut, std::ostream&
     IniDocument document;
     WriteLinkFile(*file.pGraph, file.names, document);
     file = LinkFile(); // the graph is written out; its memory can go before the text is made
-    if (!document.Save(strOut))
+    std::string strCause;
+    if (!document.Save(strOut, &strCause))
     {
-        err << "Cannot write " << strOut << ".\n";
+        err << "Cannot write " << strOut << ": " << strCause << ".\n";
         return CLI_CANNOT_WRITE;
     }
     return nOpen;
@@ -117,6 +125,8 @@ int Connections(const std::string& strIn, int nMap, std::ostream& out, std::ostr
     const int nCount = file.pGraph->NodeSlotCount();
     if (nMap <= 0)
         return CLI_OK; // the editor keeps its list when map 0 or nothing is chosen
+    if (nCount == 0)
+        return UsageError(err, strIn + " has no maps.");
     if (nMap >= nCount)
         return UsageError(err, "MAP must be a map below " + std::to_string(nCount) + ".");
     // The editor inserts every row at the top, so the connection added last stands first.
@@ -131,18 +141,9 @@ int Connections(const std::string& strIn, int nMap, std::ostream& out, std::ostr
 
 int Check(const std::string& strIn, std::ostream& out, std::ostream& err)
 {
-    std::string bytes;
-    const bool bRead = ReadFilePieces(strIn,
-                                      [&bytes](std::string_view piece, bool)
-                                      {
-                                          bytes.append(piece);
-                                          return piece.size();
-                                      });
-    if (!bRead)
-    {
-        err << "Cannot open " << strIn << ".\n";
-        return CLI_CANNOT_OPEN;
-    }
+    std::string bytes, strCause;
+    if (!ReadFileBytes(strIn, bytes, &strCause))
+        return CannotRead(err, strIn, strCause);
     const std::vector<std::string> findings = CheckLinkFile(bytes);
     for (const std::string& strFinding : findings)
         out << strFinding << '\n';
@@ -216,6 +217,16 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
     CLI::App* pDot = app.add_subcommand("dot", "Print the maps and connections as Graphviz DOT.");
     addIn(pDot);
 
+    // CLI11 would only say that a subcommand is required.
+    const CLI::App* const commands[] = {pNormalize, pRoute, pConnections, pCheck, pDot};
+    if (argc > 1 && argv[1][0] != '-' &&
+        std::none_of(std::begin(commands), std::end(commands),
+                     [&](const CLI::App* pCommand) { return pCommand->get_name() == argv[1]; }))
+    {
+        return UsageError(err, std::string("Unknown subcommand \"") + argv[1] +
+                                   "\"; the subcommands are normalize, route, connections, "
+                                   "check and dot.");
+    }
     try
     {
         app.parse(argc, argv);
@@ -225,22 +236,32 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
         return app.exit(error, out, err) == 0 ? CLI_OK : CLI_USAGE;
     }
 
-    int nFirst = 0, nSecond = 0;
-    if (pRoute->parsed())
+    // Memory runs out only on inputs far beyond any world the editor can hold; say so rather
+    // than abort.
+    try
     {
-        if (!ParseMapArgument(strFrom, nFirst) || !ParseMapArgument(strTo, nSecond))
-            return UsageError(err, "FROM and TO must be decimal map numbers.");
-        return Route(strIn, nFirst, nSecond, out, err);
+        int nFirst = 0, nSecond = 0;
+        if (pRoute->parsed())
+        {
+            if (!ParseMapArgument(strFrom, nFirst) || !ParseMapArgument(strTo, nSecond))
+                return UsageError(err, "FROM and TO must be decimal map numbers.");
+            return Route(strIn, nFirst, nSecond, out, err);
+        }
+        if (pConnections->parsed())
+        {
+            if (!ParseMapArgument(strMap, nFirst))
+                return UsageError(err, "MAP must be a decimal map number.");
+            return Connections(strIn, nFirst, out, err);
+        }
+        if (pNormalize->parsed())
+            return Normalize(strIn, strOut, err);
+        if (pCheck->parsed())
+            return Check(strIn, out, err);
+        return Dot(strIn, out, err);
     }
-    if (pConnections->parsed())
+    catch (const std::bad_alloc&)
     {
-        if (!ParseMapArgument(strMap, nFirst))
-            return UsageError(err, "MAP must be a decimal map number.");
-        return Connections(strIn, nFirst, out, err);
+        err << "Not enough memory to read " << strIn << ".\n";
+        return CLI_CANNOT_OPEN;
     }
-    if (pNormalize->parsed())
-        return Normalize(strIn, strOut, err);
-    if (pCheck->parsed())
-        return Check(strIn, out, err);
-    return Dot(strIn, out, err);
 }
