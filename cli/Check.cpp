@@ -231,11 +231,11 @@ private:
         if (!bNew)
         {
             findings.Add(FindingKind::KeyRepeated, line.nNumber,
-                         [&]()
+                         [&, nEarlier = it->second]()
                          {
                              return "key " + Quoted(line.name) + " in [" +
                                     PrintableText(pSection->GetNameRef()) + "] repeats line " +
-                                    std::to_string(it->second) + ", whose value is lost";
+                                    std::to_string(nEarlier) + ", whose value is lost";
                          });
             it->second = line.nNumber;
         }

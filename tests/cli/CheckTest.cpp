@@ -135,3 +135,29 @@ TEST(Check, SamplesAndExitCodes)
         EXPECT_EQ(run.out, "") << unreadable;
     }
 }
+
+// A kind of damage repeated without end is shown twenty times, then counted once, in line order
+// whatever order the check meets it in; other kinds keep their own twenty.
+TEST(Check, TwentyFindingsOfAKindThenACount)
+{
+    std::string file = "[List]\nCount=3\n0_name=A\n1_name=B\n2_name=C\n[Edges]\n0=1;2";
+    for (int i = 0; i < 100000; ++i)
+        file += ";1;2";
+    file += "\n1=2;1;7;7\n";
+    for (int i = 0; i < 30; ++i)
+        file += "junk\n";
+
+    std::string expected;
+    for (int i = 0; i < 20; ++i)
+        expected += "line 7: pair 1;2 appears twice in this line\n";
+    expected += "... and 99980 more like this\n"
+                "line 8: pair 7;7 names map 7, which does not exist (skipped)\n";
+    for (int nLine = 9; nLine < 29; ++nLine)
+        expected += "line " + std::to_string(nLine) +
+                    ": neither a section header, an entry nor a comment (ignored)\n";
+    expected += "... and 10 more like this\n";
+    std::string text;
+    for (const std::string& finding : CheckLinkFile(file))
+        text += finding + "\n";
+    EXPECT_EQ(text, expected);
+}

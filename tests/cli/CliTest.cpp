@@ -1,5 +1,6 @@
 #include "CliRun.h"
 
+#include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
 #include "tests/ini/TempFolder.h"
 
@@ -118,8 +119,9 @@ TEST_F(CliFiles, OpenFailuresStopEverySubcommand)
         std::string message;
     };
     const Input inputs[] = {
-        {Path("absent.ini"), CLI_CANNOT_OPEN, ""},
-        {Folder(), CLI_CANNOT_OPEN, ""},
+        {Path("absent.ini"), CLI_CANNOT_OPEN,
+         "Cannot read " + Path("absent.ini") + ": No such file or directory.\n"},
+        {Folder(), CLI_CANNOT_OPEN, "Cannot read " + Folder() + ": Is a directory.\n"},
         {Example("missing-list.ini"), CLI_NO_LIST, "Cannot read [List] section.\n"},
         {File("huge.ini", "[List]\nCount=1000001\n[Edges]\n"), CLI_TOO_MANY_MAPS,
          "Too many maps in [List] section.\n"},
@@ -185,7 +187,60 @@ TEST_F(CliFiles, NormalizeRepairsAsOpenAndWritesAsSave)
 
     const CliRun unwritable = RunCliWith({"normalize", in, Folder()});
     EXPECT_EQ(unwritable.nExit, CLI_CANNOT_WRITE);
-    EXPECT_FALSE(unwritable.err.empty());
+    EXPECT_EQ(unwritable.err, "Cannot write " + Folder() + ": Is a directory.\n");
+    const CliRun noFolder = RunCliWith({"normalize", in, Path("missing/out.ini")});
+    EXPECT_EQ(noFolder.nExit, CLI_CANNOT_WRITE);
+    EXPECT_EQ(noFolder.err,
+              "Cannot write " + Path("missing/out.ini") + ": No such file or directory.\n");
+}
+
+// Messages that name what is wrong rather than only that something is.
+TEST_F(CliFiles, MessagesNameTheSubcommandTheEmptyWorldAndTheCount)
+{
+    const CliRun unknown = RunCliWith({"frobnicate", Example("world.ini")});
+    EXPECT_EQ(unknown.nExit, CLI_USAGE);
+    EXPECT_EQ(unknown.err, "Unknown subcommand \"frobnicate\"; the subcommands are normalize, "
+                           "route, connections, check and dot.\nRun with --help for more "
+                           "information.\n");
+
+    const std::string empty = File("empty.ini", "[List]\nCount=0\n[Edges]\n");
+    const CliRun noMaps = RunCliWith({"connections", empty, "1"});
+    EXPECT_EQ(noMaps.nExit, CLI_USAGE);
+    EXPECT_EQ(noMaps.err, empty + " has no maps.\nRun with --help for more information.\n");
+
+    const CliRun huge =
+        RunCliWith({"check", File("huge.ini", "[List]\nCount=99999999999999\n[Edges]\n")});
+    EXPECT_EQ(huge.nExit, CLI_FINDINGS);
+    EXPECT_EQ(huge.out, "line 2: Count 99999999999999 is above 1000000: Open refuses the file "
+                        "(\"Too many maps in [List] section.\")\n");
+}
+
+// A name holds its bytes up to the first zero byte, in every answer and in what is saved.
+TEST_F(CliFiles, ANameEndsAtItsFirstZeroByteEverywhere)
+{
+    // Maps 11 and 13 are no anchors, so the route shows every map.
+    const std::string in = File("zero.ini", "[List]\nCount=14\n1_name=Start\n"
+                                            "11_name=Mid\0dle\n13_name=Goal\n"s
+                                            "[Edges]\n0=1;11\n1=11;1;11;13\n2=13;11\n");
+    EXPECT_EQ(RunCliWith({"route", in, "1", "13"}).out, "Start-->Mid-->Goal\n");
+    EXPECT_EQ(RunCliWith({"connections", in, "11"}).out, "11\tMid\t13\tGoal\n11\tMid\t1\tStart\n");
+    ASSERT_EQ(RunCliWith({"normalize", in, Path("out.ini")}).nExit, CLI_OK);
+    EXPECT_NE(ReadBytes(Path("out.ini")).find("\r\n11_name=Mid\r\n"), std::string::npos);
+    EXPECT_NE(RunCliWith({"dot", in}).out.find("label=\"11: Mid\""), std::string::npos);
+}
+
+// Input far beyond any world is refused from its size or as soon as the limit is passed, never
+// read until memory runs out.
+TEST_F(CliFiles, InputOverTheLimitIsRefusedWithItsCause)
+{
+    const std::string sparse = Path("sparse.ini");
+    std::filesystem::resize_file(File("sparse.ini", "[List]\n"), MAX_LINK_FILE_BYTES + 1);
+    for (const std::string& path : {sparse, std::string("/dev/zero")})
+    {
+        const CliRun run = RunCliWith({"check", path});
+        EXPECT_EQ(run.nExit, CLI_CANNOT_OPEN) << path;
+        EXPECT_EQ(run.err, "Cannot read " + path + ": the file is larger than 1 GiB.\n");
+    }
 }
 
 TEST_F(CliFiles, NormalizeIsStableFromTheSecondPassAndKeepsTheWorld)
