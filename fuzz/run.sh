@@ -10,10 +10,18 @@ root=$(dirname "$here")
 
 seeds="$root/fuzz/corpus-work/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$root/fuzz/artifacts"
-find "$root/examples" "$root/tests" "$root/fuzz/regressions" -type f \
-    \( -name '*.ini' -o -path '*/regressions/*' \) -size -1M -exec cp -t "$seeds" {} + 2>/dev/null || true
+# -size counts in whole units rounded up, so "-size -1M" would match only empty files.
+find "$root/examples" "$root/tests" "$root/fuzz/seeds" "$root/fuzz/regressions" -type f \
+    \( -name '*.ini' -o -path '*/seeds/*' -o -path '*/regressions/*' \) -size -1048576c -exec cp -t "$seeds" {} + \
+    2>/dev/null || true
+count=$(find "$seeds" -type f | wc -l)
+if [[ $count -eq 0 ]]; then
+    echo "no seed was copied to $seeds" >&2
+    exit 1
+fi
+echo "== $count seeds"
 
-for harness in fuzz_ini_read fuzz_linkfile_read fuzz_ini_roundtrip; do
+for harness in fuzz_ini_read fuzz_linkfile_read fuzz_ini_roundtrip fuzz_cli; do
     corpus="$root/fuzz/corpus-work/$harness"
     mkdir -p "$corpus"
     echo "== $harness, ${seconds}s"
@@ -22,7 +30,7 @@ for harness in fuzz_ini_read fuzz_linkfile_read fuzz_ini_roundtrip; do
     "$build/fuzz/$harness" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
         -timeout=10 -print_final_stats=1 -artifact_prefix="$root/fuzz/artifacts/$harness-" \
         "$corpus" "$seeds" >"$log" 2>&1 || status=$?
-    grep -E '^(stat::number_of_executed_units|Done )' "$log" || true
+    grep -E '^(INFO: seed corpus|stat::number_of_executed_units|stat::new_units_added|Done )|INITED cov' "$log" || true
     if [[ $status -ne 0 ]]; then
         tail -n 60 "$log" >&2
         echo "$harness found a fault" >&2
