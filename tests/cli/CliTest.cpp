@@ -406,3 +406,20 @@ TEST_F(CliFiles, ExecutableAnswersAndGraphvizReadsItsDot)
         EXPECT_EQ(ReadBytes(Path("dot.err")), "") << in;
     }
 }
+
+// Memory running out ends as a message and exit 2, never as an abort. A sanitizer needs more
+// address space than the limit leaves, so only a plain build can show it.
+TEST_F(CliFiles, RunningOutOfMemoryIsSaid)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
+#endif
+    const std::string in =
+        File("long.ini",
+             "[List]\nCount=1\n0_name=" + std::string(100 * 1024 * 1024, 'x') + "\n[Edges]\n");
+    const std::string err = Path("err.txt");
+    EXPECT_EQ(Shell("ulimit -v 250000; '" + std::string(QUILLMERE_CLI) + "' route '" + in +
+                    "' 0 0 2> '" + err + "'"),
+              CLI_CANNOT_OPEN);
+    EXPECT_EQ(ReadBytes(err), "Not enough memory to read " + in + ".\n");
+}
