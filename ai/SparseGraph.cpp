@@ -106,25 +106,63 @@ bool SparseGraph::IsActive(int nIndex) const
            m_Nodes[static_cast<std::size_t>(nIndex)].GetIndex() != INVALID_NODE_INDEX;
 }
 
+void SparseGraph::InsertEdgeAt(MapEdge edge, int nPosition)
+{
+    const int nFrom = edge.GetFrom();
+    const int nTo = edge.GetTo();
+    if (!GRAPH_CHECK(IsActive(nFrom) && IsActive(nTo),
+                     "<SparseGraph::InsertEdgeAt>: invalid node index"))
+        return;
+    EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nFrom)];
+    if (!GRAPH_CHECK((nPosition >= 0) && (nPosition <= (int)edges.size()),
+                     "<SparseGraph::InsertEdgeAt>: invalid position"))
+        return;
+    if (!GRAPH_CHECK(IsNewEdge(nFrom, nTo), "<SparseGraph::InsertEdgeAt>: duplicate edge"))
+        return;
+    edges.insert(edges.begin() + nPosition, edge);
+    IndexTarget(nFrom, nTo);
+    if (m_pChangeLog != nullptr)
+        m_pChangeLog->push_back({true, edge, nPosition});
+}
+
+void SparseGraph::RemoveEdgeAt(int nFrom, int nPosition)
+{
+    if (!GRAPH_CHECK((nFrom >= 0) && (nFrom < (int)m_Nodes.size()),
+                     "<SparseGraph::RemoveEdgeAt>: invalid node index"))
+        return;
+    if (!GRAPH_CHECK((nPosition >= 0) &&
+                         (nPosition < (int)m_EdgeLists[static_cast<std::size_t>(nFrom)].size()),
+                     "<SparseGraph::RemoveEdgeAt>: invalid position"))
+        return;
+    EraseEdge(nFrom, static_cast<std::size_t>(nPosition));
+}
+
 void SparseGraph::AppendEdge(const MapEdge& edge)
 {
     EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(edge.GetFrom())];
     edges.push_back(edge);
+    IndexTarget(edge.GetFrom(), edge.GetTo());
+    if (m_pChangeLog != nullptr)
+        m_pChangeLog->push_back({true, edge, static_cast<int>(edges.size()) - 1});
+}
+
+void SparseGraph::IndexTarget(int nList, int nTarget)
+{
+    const EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
     if (edges.size() == HUB_INDEX_THRESHOLD)
     {
-        std::unordered_set<int>& targets = m_HubTargets[edge.GetFrom()];
+        std::unordered_set<int>& targets = m_HubTargets[nList];
         for (const MapEdge& e : edges)
             targets.insert(e.GetTo());
     }
     else if (edges.size() > HUB_INDEX_THRESHOLD)
-        m_HubTargets.at(edge.GetFrom()).insert(edge.GetTo());
+        m_HubTargets.at(nList).insert(nTarget);
 }
 
 void SparseGraph::RemoveFirstEdgeTo(int nList, int nTarget)
 {
-    EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
-    const bool bIndexed = edges.size() >= HUB_INDEX_THRESHOLD;
-    if (bIndexed && !m_HubTargets.at(nList).contains(nTarget))
+    const EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
+    if (edges.size() >= HUB_INDEX_THRESHOLD && !m_HubTargets.at(nList).contains(nTarget))
         return;
     // A list holds each target at most once, so the first match is the only one; searching from
     // the back makes removing the newest connections of a hub, row after row, cheap.
@@ -132,7 +170,17 @@ void SparseGraph::RemoveFirstEdgeTo(int nList, int nTarget)
                            [nTarget](const MapEdge& e) { return e.GetTo() == nTarget; });
     if (it == edges.rend())
         return;
-    edges.erase(std::next(it).base());
+    EraseEdge(nList, static_cast<std::size_t>(std::distance(edges.begin(), std::next(it).base())));
+}
+
+void SparseGraph::EraseEdge(int nList, std::size_t nPosition)
+{
+    EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
+    const bool bIndexed = edges.size() >= HUB_INDEX_THRESHOLD;
+    if (m_pChangeLog != nullptr)
+        m_pChangeLog->push_back({false, edges[nPosition], static_cast<int>(nPosition)});
+    const int nTarget = edges[nPosition].GetTo();
+    edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(nPosition));
     if (!bIndexed)
         return;
     if (edges.size() < HUB_INDEX_THRESHOLD)

@@ -52,6 +52,15 @@ private:
 // Contiguous storage: the route search walks these lists far more often than edges are removed.
 using EdgeList = std::vector<MapEdge>;
 
+// One edge that a list gained or lost, with its place in the list at that moment: enough to put
+// the list back exactly, order included, by applying the changes in reverse.
+struct EdgeChange
+{
+    bool bInserted;
+    MapEdge edge;
+    int nPosition;
+};
+
 class SparseGraph
 {
 public:
@@ -67,6 +76,18 @@ public:
     void AddEdge(MapEdge edge);
     void RemoveEdge(int nFrom, int nTo);
     bool HasEdge(int nFrom, int nTo) const;
+
+    // Puts one directed edge into the list of its From map at nPosition (0 to the list's length),
+    // moving the edges from there on back by one; no reverse edge is added. Undo uses it to
+    // restore a list's order exactly. An endpoint the graph lacks, a position outside the list or
+    // a target the list holds already is a failed check. Costs the edges behind nPosition.
+    void InsertEdgeAt(MapEdge edge, int nPosition);
+    // Removes the edge at nPosition of list nFrom, and nothing else; a failed check when there is
+    // none. Costs the edges behind nPosition.
+    void RemoveEdgeAt(int nFrom, int nPosition);
+    // While a log is set, every edge any operation adds to or removes from a list is appended to
+    // it; null stops the logging. The graph does not own the log.
+    void SetChangeLog(std::vector<EdgeChange>* pLog) { m_pChangeLog = pLog; }
 
     int CountActiveNodes() const;
     int NodeSlotCount() const { return static_cast<int>(m_Nodes.size()); }
@@ -105,6 +126,8 @@ private:
     bool IsActive(int nIndex) const;
     void AppendEdge(const MapEdge& edge);
     void RemoveFirstEdgeTo(int nList, int nTarget);
+    void EraseEdge(int nList, std::size_t nPosition);
+    void IndexTarget(int nList, int nTarget);
 
     std::vector<MapNode> m_Nodes;
     std::vector<EdgeList> m_EdgeLists;
@@ -112,6 +135,7 @@ private:
     int m_nNextNodeIndex = 0;
     // Present exactly for the lists of HUB_INDEX_THRESHOLD edges or more.
     std::unordered_map<int, std::unordered_set<int>> m_HubTargets;
+    std::vector<EdgeChange>* m_pChangeLog = nullptr;
 };
 
 using ActiveNodeIterator = SparseGraph::ActiveNodeIterator;
