@@ -137,6 +137,7 @@ bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParen
     Bind(wxEVT_COMBOBOX, &CDialogWindow::OnComboBox, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDialogWindow::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CDialogWindow::OnCharHook, this);
+    Bind(wxEVT_CONTEXT_MENU, &CDialogWindow::OnContextMenu, this);
     Bind(wxEVT_PAINT, &CDialogWindow::OnPaintEvent, this);
     return true;
 }
@@ -235,6 +236,8 @@ bool CDialogWindow::AnyPopupShown() const
 
 void CDialogWindow::OnCharHook(wxKeyEvent& event)
 {
+    if (m_pOwner != nullptr && AfxPreTranslateKey(m_pOwner, event))
+        return;
     if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && !AnyPopupShown() &&
         m_pOwner != nullptr)
     {
@@ -242,6 +245,23 @@ void CDialogWindow::OnCharHook(wxKeyEvent& event)
         return;
     }
     event.Skip();
+}
+
+void CDialogWindow::OnContextMenu(wxContextMenuEvent& event)
+{
+    AfxWindow* pRecord = nullptr;
+    for (auto* pWindow = dynamic_cast<wxWindow*>(event.GetEventObject());
+         pWindow != nullptr && pRecord == nullptr; pWindow = pWindow->GetParent())
+        pRecord = AfxFindWindow(pWindow);
+    if (pRecord == nullptr || m_pOwner == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    // In screen pixels; from the keyboard there is no point and the handler places the menu.
+    const wxPoint point = event.GetPosition();
+    Dispatch(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pRecord),
+             point == wxDefaultPosition ? MAKELPARAM(-1, -1) : MAKELPARAM(point.x, point.y));
 }
 
 void CDialogWindow::OnPaintEvent(wxPaintEvent& event)

@@ -6,6 +6,10 @@
 
 #include "platform/Types.h"
 
+class CWnd;
+// The object attached to a window handle, null for none.
+CWnd* AfxWndFromHandle(HWND hWnd);
+
 class CCmdTarget;
 
 using AFX_PMSG_THUNK = LRESULT (*)(CCmdTarget* pTarget, WPARAM wParam, LPARAM lParam);
@@ -89,4 +93,27 @@ protected:                                                                      
      {                                                                                             \
          return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(pTarget)->OnQueryDragIcon());    \
      }},
+#define ON_WM_CONTEXTMENU()                                                                        \
+    {WM_CONTEXTMENU, 0, 0,                                                                         \
+     [](CCmdTarget* pTarget, WPARAM wParam, LPARAM lParam) -> LRESULT                              \
+     {                                                                                             \
+         static_cast<ThisClass*>(pTarget)->OnContextMenu(                                          \
+             AfxWndFromHandle(reinterpret_cast<HWND>(wParam)),                                     \
+             CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));                                  \
+         return 0;                                                                                 \
+     }},
+
+#define ON_WM_DROPFILES()                                                                          \
+    {WM_DROPFILES, 0, 0,                                                                           \
+     [](CCmdTarget* pTarget, WPARAM wParam, LPARAM) -> LRESULT                                     \
+     {                                                                                             \
+         static_cast<ThisClass*>(pTarget)->OnDropFiles(reinterpret_cast<HDROP>(wParam));           \
+         return 0;                                                                                 \
+     }},
+
+// A message of the program's own (WM_APP and up), handled as LRESULT handler(WPARAM, LPARAM).
+#define ON_MESSAGE(message, memberFxn)                                                             \
+    {message, 0, 0,                                                                                \
+     [](CCmdTarget* pTarget, WPARAM wParam, LPARAM lParam) -> LRESULT                              \
+     { return (static_cast<ThisClass*>(pTarget)->*(memberFxn))(wParam, lParam); }},
 // clang-format on

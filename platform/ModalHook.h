@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct MessageBoxRequest
 {
@@ -46,6 +47,26 @@ using FileDialogHook = std::function<FileDialogAnswer(const FileDialogRequest&)>
 
 FileDialogHook AfxSetFileDialogHook(FileDialogHook hook);
 
+// A shortcut menu as it would be shown: its items in order and the screen point it opens at.
+struct PopupMenuRequest
+{
+    struct Item
+    {
+        UINT nID;
+        std::wstring strText;
+        bool bEnabled;
+        bool bSeparator;
+    };
+    std::vector<Item> items;
+    int x;
+    int y;
+};
+
+// Returns the id of the item the user picked, 0 for none.
+using PopupMenuHook = std::function<UINT(const PopupMenuRequest&)>;
+
+PopupMenuHook AfxSetPopupMenuHook(PopupMenuHook hook);
+
 template <typename Hook, Hook (*pfnSetHook)(Hook)> class CModalHookScope
 {
 public:
@@ -60,3 +81,4 @@ private:
 
 using CMessageBoxHookScope = CModalHookScope<MessageBoxHook, &AfxSetMessageBoxHook>;
 using CFileDialogHookScope = CModalHookScope<FileDialogHook, &AfxSetFileDialogHook>;
+using CPopupMenuHookScope = CModalHookScope<PopupMenuHook, &AfxSetPopupMenuHook>;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "platform/Controls.h"
+#include "platform/DropFiles.h"
 #include "platform/FileDialog.h"
+#include "platform/Menu.h"
 #include "platform/MessageMap.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"

@@ -94,6 +94,7 @@ private:
     void OnComboBox(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
     void OnPaintEvent(wxPaintEvent& event);
     bool AnyPopupShown() const;
 
@@ -235,6 +236,9 @@ int AfxRunNativeFileDialog(wxWindow* pParent, NativeFileChoice& choice);
 void AfxIterateToolkit();
 // Presses a key (a VK_ code or a letter) with modifiers through the display server.
 bool AfxSendKeyThroughDisplay(UINT nKey, UINT nModifiers);
+
+// Hands a key pressed in a dialog to its PreTranslateMessage; true when the key was taken.
+bool AfxPreTranslateKey(CWnd* pDialog, wxKeyEvent& event);
 
 // Frees the layer's toolkit resources before the toolkit closes.
 void AfxFreeResources();

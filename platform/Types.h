@@ -168,5 +168,68 @@ constexpr UINT SWP_NOZORDER = 0x0004u;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 
+// Keyboard messages, accelerators, shortcut menus and dropped files.
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_DROPFILES = 0x0233;
+// The first message number free for a program's own use.
+constexpr UINT WM_APP = 0x8000;
+
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
+constexpr UINT VK_MENU = 0x12;
+constexpr UINT VK_DELETE = 0x2E;
+constexpr UINT VK_APPS = 0x5D;
+constexpr UINT VK_F10 = 0x79;
+
+constexpr LPARAM MAKELPARAM(int nLow, int nHigh)
+{
+    return static_cast<LPARAM>((static_cast<unsigned>(nLow) & 0xFFFFu) |
+                               ((static_cast<unsigned>(nHigh) & 0xFFFFu) << 16));
+}
+constexpr int GET_X_LPARAM(LPARAM lParam)
+{
+    return static_cast<short>(lParam & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM lParam)
+{
+    return static_cast<short>((lParam >> 16) & 0xFFFF);
+}
+
+// A key message on its way to the focused control; hwnd is that control.
+struct MSG
+{
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+using LPMSG = MSG*;
+
+struct ACCEL
+{
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+};
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+
+struct AfxAccelTable;
+struct AfxDrop;
+using HACCEL = AfxAccelTable*;
+using HDROP = AfxDrop*;
+
+constexpr UINT MF_STRING = 0x0000u;
+constexpr UINT MF_ENABLED = 0x0000u;
+constexpr UINT MF_GRAYED = 0x0001u;
+constexpr UINT MF_DISABLED = 0x0002u;
+constexpr UINT MF_SEPARATOR = 0x0800u;
+constexpr UINT TPM_LEFTALIGN = 0x0000u;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002u;
+constexpr UINT TPM_RETURNCMD = 0x0100u;
+
 // Marks message handlers in class declarations.
 #define afx_msg

@@ -174,6 +174,7 @@ void AfxWinTerm()
 
 int AfxWinMain(int argc, char** argv)
 {
+    AfxSetCommandLine(argc, argv);
     if (!AfxWinInit(argc, argv))
         return 1;
     int nExitCode = 0;

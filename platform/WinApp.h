@@ -9,6 +9,26 @@
 #include <string>
 #include <string_view>
 
+// What the program was started with: the first argument that is not an option is a file to open.
+class CCommandLineInfo
+{
+public:
+    enum
+    {
+        FileNew,
+        FileOpen,
+    };
+
+    CCommandLineInfo() = default;
+    virtual ~CCommandLineInfo() = default;
+
+    // Called for each argument in turn; bFlag when it began with "-" (which is left off).
+    virtual void ParseParam(const wchar_t* pszParam, BOOL bFlag, BOOL bLast);
+
+    int m_nShellCommand = FileNew;
+    std::wstring m_strFileName;
+};
+
 class CWinApp : public CCmdTarget
 {
 public:
@@ -21,12 +41,17 @@ public:
     // Names the settings store; nothing is read or written there.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
     HICON LoadIcon(UINT nIDResource) const;
+    // Hands the program's arguments, paths read in the file system's encoding, to rCmdInfo.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
 
     afx_msg void OnHelp();
 
     CWnd* m_pMainWnd = nullptr;
     LPCTSTR m_pszAppName = nullptr;
     LPCTSTR m_pszRegistryKey = nullptr;
+    // The arguments after the program's name, separated by blanks; for show only, as the
+    // arguments themselves may hold blanks.
+    LPCTSTR m_lpCmdLine = L"";
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -47,6 +72,8 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 
 // The program's start: opens the toolkit, runs the application object and closes the toolkit.
 int AfxWinMain(int argc, char** argv);
+// Keeps the arguments the program started with for ParseCommandLine.
+void AfxSetCommandLine(int argc, char** argv);
 // Opens the toolkit without running the application object (tests, benchmarks). FALSE when no
 // display can be opened.
 BOOL AfxWinInit(int argc, char** argv);

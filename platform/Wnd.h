@@ -61,6 +61,11 @@ public:
     // Queues a message for the message loop; it is dropped if the window is gone by then.
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+    // Sees a key before the focused control does; TRUE when it was taken (see platform/Menu.h).
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Whether files dropped on the window reach it as WM_DROPFILES (see platform/DropFiles.h).
+    void DragAcceptFiles(BOOL bAccept = TRUE);
+
 protected:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
