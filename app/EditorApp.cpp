@@ -16,7 +16,11 @@ BOOL CEditorApp::InitInstance()
 {
     CWinApp::InitInstance();
     SetRegistryKey(L"Local AppWizard-Generated Applications");
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
     CEditorDlg dlg;
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+        dlg.OpenAtStart(cmdInfo.m_strFileName);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

@@ -4,9 +4,25 @@
 #include "ini/IniDocument.h"
 #include "linkfile/LinkFile.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace
+{
+// Posted by OnInitDialog, so that a file named at start opens over the dialog on screen.
+constexpr UINT WM_OPEN_AT_START = WM_APP + 1;
+
+// Every Alt+letter of the buttons stays; these come on top.
+const ACCEL EDITOR_ACCELERATORS[] = {
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO},
+    {FVIRTKEY | FCONTROL, 'O', IDC_OPEN},
+    {FVIRTKEY | FCONTROL, 'S', IDC_SAVE},
+};
+} // namespace
 
 BEGIN_MESSAGE_MAP(CEditorDlg, CDialog)
 ON_WM_PAINT()
@@ -18,6 +34,11 @@ ON_CBN_SELCHANGE(IDC_TO, &CEditorDlg::OnSelchangeTo)
 ON_BN_CLICKED(IDC_SAVE, &CEditorDlg::OnSave)
 ON_BN_CLICKED(IDC_DELETE, &CEditorDlg::OnDelete)
 ON_BN_CLICKED(IDC_PATH_FINDER, &CEditorDlg::OnPathFinder)
+ON_COMMAND(ID_EDIT_UNDO, &CEditorDlg::OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, &CEditorDlg::OnEditRedo)
+ON_WM_CONTEXTMENU()
+ON_WM_DROPFILES()
+ON_MESSAGE(WM_OPEN_AT_START, &CEditorDlg::OnOpenAtStart)
 END_MESSAGE_MAP()
 
 namespace
@@ -44,7 +65,12 @@ CEditorDlg::CEditorDlg(CWnd* pParent)
 {
 }
 
-CEditorDlg::~CEditorDlg() = default;
+CEditorDlg::~CEditorDlg()
+{
+    // The history stops recording before the graph goes.
+    m_history.Clear();
+    DestroyAcceleratorTable(m_hAccel);
+}
 
 DWORD_PTR CEditorDlg::MakeRowKey(int nFrom, int nTo)
 {
@@ -93,7 +119,72 @@ BOOL CEditorDlg::OnInitDialog()
     m_lvEdges.InsertColumn(1, L"From Map", LVCFMT_LEFT, (4 * w) / 10);
     m_lvEdges.InsertColumn(2, L"To ID", LVCFMT_LEFT, w / 10);
     m_lvEdges.InsertColumn(3, L"To Map", LVCFMT_LEFT, (4 * w) / 10);
+
+    m_strCaption = GetWindowText();
+    m_hAccel = CreateAcceleratorTable(EDITOR_ACCELERATORS,
+                                      static_cast<int>(std::size(EDITOR_ACCELERATORS)));
+    DragAcceptFiles();
+    if (!m_strOpenAtStart.empty())
+        PostMessage(WM_OPEN_AT_START);
     return TRUE;
+}
+
+void CEditorDlg::OnOK()
+{
+    if (SaveModified())
+        CDialog::OnOK();
+}
+
+void CEditorDlg::OnCancel()
+{
+    if (SaveModified())
+        CDialog::OnCancel();
+}
+
+BOOL CEditorDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_hAccel != nullptr && TranslateAccelerator(m_hWnd, m_hAccel, pMsg))
+        return TRUE;
+    // The Delete key deletes rows only where the rows are.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_DELETE &&
+        pMsg->hwnd == m_lvEdges.GetSafeHwnd() && GetKeyState(VK_SHIFT) >= 0 &&
+        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CEditorDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const bool bEdit = message == WM_COMMAND &&
+                       (LOWORD(wParam) == IDC_ADD || LOWORD(wParam) == IDC_DELETE) &&
+                       m_pGraph != nullptr;
+    if (!bEdit)
+        return CDialog::OnWndMsg(message, wParam, lParam, pResult);
+
+    // Whatever one Add or Delete changes in the graph is one step to undo. The step remembers
+    // the map whose list it changed: Add's From, or the map of the rows Delete removes.
+    int nMap = m_nFrom;
+    if (LOWORD(wParam) == IDC_DELETE)
+    {
+        const int nRow = m_lvEdges.GetNextItem(-1, LVNI_SELECTED);
+        nMap = nRow == -1 ? -1 : RowKeyFrom(m_lvEdges.GetItemData(nRow));
+    }
+    struct StepScope
+    {
+        CEditorDlg& dlg;
+        int nMap;
+        ~StepScope()
+        {
+            dlg.m_history.EndStep(nMap);
+            dlg.UpdateTitle();
+        }
+    };
+    m_history.BeginStep(*m_pGraph);
+    const StepScope step{*this, nMap};
+    return CDialog::OnWndMsg(message, wParam, lParam, pResult);
 }
 
 void CEditorDlg::OnPaint()
@@ -122,39 +213,50 @@ HCURSOR CEditorDlg::OnQueryDragIcon()
 
 void CEditorDlg::OnOpen()
 {
+    if (!SaveModified())
+        return;
     CFileDialog dlgFile(TRUE, LINK_FILE_EXTENSION, nullptr, LINK_FILE_DIALOG_FLAGS,
                         LINK_FILE_FILTER, this);
     if (dlgFile.DoModal() != IDOK)
         return;
-    const std::string strPath = AfxWideToFileName(dlgFile.GetPathName());
+    OpenFile(dlgFile.GetPathName());
+}
+
+BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
+{
+    const std::string strPath = AfxWideToFileName(strPathName);
     LinkFile file;
     {
         // The document goes before the lists fill, so a large file is never held twice.
         IniDocument document;
         if (!document.Load(strPath))
-            return;
+            return FALSE;
         file = ReadLinkFile(document);
     }
     if (file.status == LinkFileStatus::TooManyMaps)
     {
         AfxMessageBox(L"Too many maps in [List] section.");
-        return;
+        return FALSE;
     }
 
-    // The previous file is given up; no row or selection of it may reach the new one.
+    // The previous file is given up; no row, selection or step of it may reach the new one.
+    m_history.Clear();
     m_pGraph.reset();
     m_lvEdges.DeleteAllItems();
     m_nFrom = -1;
     m_nTo = -1;
     m_cbFrom.ResetContent();
     m_cbTo.ResetContent();
+    m_strPathName.clear();
     if (file.status == LinkFileStatus::NoList)
     {
+        UpdateTitle();
         AfxMessageBox(L"Cannot read [List] section.");
-        return;
+        return TRUE;
     }
 
     m_pGraph = std::move(file.pGraph);
+    m_strPathName = strPathName;
     const int nNames = static_cast<int>(file.names.size());
     m_cbFrom.InitStorage(nNames, 0);
     m_cbTo.InitStorage(nNames, 0);
@@ -164,18 +266,25 @@ void CEditorDlg::OnOpen()
         m_cbFrom.AddString(strText);
         m_cbTo.AddString(strText);
     }
+    UpdateTitle();
     if (file.status == LinkFileStatus::NoEdges)
         AfxMessageBox(L"Cannot read [Edges] section.");
+    return TRUE;
 }
 
 void CEditorDlg::OnSave()
 {
+    SaveFile();
+}
+
+BOOL CEditorDlg::SaveFile()
+{
     if (m_pGraph == nullptr)
-        return;
+        return FALSE;
     CFileDialog dlgFile(FALSE, LINK_FILE_EXTENSION, nullptr, LINK_FILE_DIALOG_FLAGS,
                         LINK_FILE_FILTER, this);
     if (dlgFile.DoModal() != IDOK)
-        return;
+        return FALSE;
 
     // The names are the ones the From list shows, item i for map i.
     std::vector<std::string> names(static_cast<size_t>(m_pGraph->NodeSlotCount()));
@@ -190,9 +299,115 @@ void CEditorDlg::OnSave()
     IniDocument document;
     WriteLinkFile(*m_pGraph, names, document);
 
-    const std::string strPath = AfxWideToFileName(dlgFile.GetPathName());
-    if (document.Save(strPath))
-        AfxMessageBox(L"File saved successful!");
+    const std::wstring strPathName = dlgFile.GetPathName();
+    if (!document.Save(AfxWideToFileName(strPathName)))
+        return FALSE;
+    m_strPathName = strPathName;
+    m_history.MarkSaved();
+    UpdateTitle();
+    AfxMessageBox(L"File saved successful!");
+    return TRUE;
+}
+
+BOOL CEditorDlg::SaveModified()
+{
+    if (!m_history.IsModified())
+        return TRUE;
+    const std::wstring strQuestion = L"Do you want to save the changes to " + DocumentName() + L"?";
+    switch (AfxMessageBox(strQuestion.c_str(), MB_YESNOCANCEL))
+    {
+    case IDYES:
+        return SaveFile();
+    case IDNO:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+std::wstring CEditorDlg::DocumentName() const
+{
+    if (m_strPathName.empty())
+        return L"Untitled";
+    const size_t nSlash = m_strPathName.find_last_of(L'/');
+    return nSlash == std::wstring::npos ? m_strPathName : m_strPathName.substr(nSlash + 1);
+}
+
+void CEditorDlg::UpdateTitle()
+{
+    std::wstring strTitle = m_strCaption;
+    if (!m_strPathName.empty() || m_history.IsModified())
+        strTitle = (m_history.IsModified() ? L"*" : L"") + DocumentName() + L" - " + m_strCaption;
+    if (GetWindowText() != strTitle)
+        SetWindowText(strTitle.c_str());
+}
+
+void CEditorDlg::OnEditUndo()
+{
+    int nMap = -1;
+    if (m_pGraph != nullptr && m_history.Undo(*m_pGraph, &nMap))
+        ShowStep(nMap);
+}
+
+void CEditorDlg::OnEditRedo()
+{
+    int nMap = -1;
+    if (m_pGraph != nullptr && m_history.Redo(*m_pGraph, &nMap))
+        ShowStep(nMap);
+}
+
+void CEditorDlg::ShowStep(int nFrom)
+{
+    if (nFrom > 0 && nFrom < m_cbFrom.GetCount())
+        m_cbFrom.SetCurSel(nFrom);
+    OnSelchangeFrom();
+    UpdateTitle();
+}
+
+void CEditorDlg::OnContextMenu(CWnd* pWnd, CPoint point)
+{
+    if (pWnd == nullptr || pWnd->GetDlgCtrlID() != IDC_EDGES)
+        return;
+    if (point.x == -1 && point.y == -1)
+    {
+        // From the keyboard: at the list's top left corner, inside it.
+        CRect rect;
+        m_lvEdges.GetWindowRect(&rect);
+        point = CPoint(rect.left + 8, rect.top + 8);
+    }
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING | (m_history.CanUndo() ? MF_ENABLED : MF_GRAYED), ID_EDIT_UNDO,
+                    L"&Undo\tCtrl+Z");
+    menu.AppendMenu(MF_STRING | (m_history.CanRedo() ? MF_ENABLED : MF_GRAYED), ID_EDIT_REDO,
+                    L"&Redo\tCtrl+Y");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING | (m_lvEdges.GetSelectedCount() > 0 ? MF_ENABLED : MF_GRAYED),
+                    IDC_DELETE, L"&Delete\tDelete");
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CEditorDlg::OnDropFiles(HDROP hDropInfo)
+{
+    // One world at a time: of several files dropped, the first is opened.
+    std::wstring strPathName;
+    if (DragQueryFile(hDropInfo, 0xFFFFFFFFu, nullptr, 0) > 0)
+    {
+        strPathName.resize(DragQueryFile(hDropInfo, 0, nullptr, 0) + 1);
+        DragQueryFile(hDropInfo, 0, strPathName.data(), static_cast<UINT>(strPathName.size()));
+        strPathName.pop_back();
+    }
+    DragFinish(hDropInfo);
+    if (!strPathName.empty() && SaveModified())
+        OpenFile(strPathName);
+}
+
+LRESULT CEditorDlg::OnOpenAtStart(WPARAM, LPARAM)
+{
+    const std::wstring strPathName = std::exchange(m_strOpenAtStart, std::wstring());
+    if (!strPathName.empty() && SaveModified())
+        OpenFile(strPathName);
+    return 0;
 }
 
 void CEditorDlg::OnPathFinder()

@@ -3,11 +3,13 @@
 // of each is the name of map i.
 #pragma once
 
+#include "ai/EditHistory.h"
 #include "ai/SparseGraph.h"
 #include "app/Resource.h"
 #include "platform/Platform.h"
 
 #include <memory>
+#include <string>
 
 class CEditorDlg : public CDialog
 {
@@ -27,9 +29,16 @@ public:
     // Where the icon goes in a minimised window: centred, the odd pixel to the right and below.
     static CPoint IconOrigin(const CRect& rect, int cxIcon, int cyIcon);
 
+    // A file to open as soon as the dialog is up, exactly as Open would; set before DoModal.
+    void OpenAtStart(const std::wstring& strPathName) { m_strOpenAtStart = strPathName; }
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
@@ -40,6 +49,23 @@ protected:
     afx_msg void OnSave();
     afx_msg void OnDelete();
     afx_msg void OnPathFinder();
+    afx_msg void OnEditUndo();
+    afx_msg void OnEditRedo();
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+    afx_msg LRESULT OnOpenAtStart(WPARAM wParam, LPARAM lParam);
+
+    // Asks whether unsaved changes are to be saved first; FALSE when the user stays (Cancel, or
+    // a save that wrote nothing).
+    BOOL SaveModified();
+    // Open and Save once the file is known; TRUE when a file was read (or written).
+    BOOL OpenFile(const std::wstring& strPathName);
+    BOOL SaveFile();
+    // Shows the map an undone or redone step was made on, as it stands now.
+    void ShowStep(int nFrom);
+    // The file's name as the title and the questions show it.
+    std::wstring DocumentName() const;
+    void UpdateTitle();
 
     HICON m_hIcon;
     CComboBox m_cbFrom;
@@ -48,6 +74,14 @@ protected:
     std::unique_ptr<SparseGraph> m_pGraph;
     int m_nFrom;
     int m_nTo;
+    // Every Add and Delete since the last Open, for undo and redo and the unsaved-changes question.
+    EditHistory m_history;
+    // The file last opened or saved; empty while there is none.
+    std::wstring m_strPathName;
+    std::wstring m_strOpenAtStart;
+    // The template's caption, which the title keeps after the file's name.
+    std::wstring m_strCaption;
+    HACCEL m_hAccel = nullptr;
 
     DECLARE_MESSAGE_MAP()
 

@@ -14,3 +14,7 @@ inline constexpr int IDC_EDGES = 1004;
 inline constexpr int IDC_PATH_FINDER = 1005;
 inline constexpr int IDC_OPEN = 1006;
 inline constexpr int IDC_SAVE = 1007;
+
+// Commands without a control: the shortcut keys and the connection list's shortcut menu.
+inline constexpr UINT ID_EDIT_UNDO = 0xE12B;
+inline constexpr UINT ID_EDIT_REDO = 0xE12C;
