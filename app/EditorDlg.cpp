@@ -48,6 +48,22 @@ constexpr LPCTSTR LINK_FILE_EXTENSION = L"ini";
 constexpr DWORD LINK_FILE_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 constexpr LPCTSTR LINK_FILE_FILTER = L"Ini files (*.ini)|*.ini|All files (*.*)|*.*||";
 
+// A path's last part, as the title and the messages name a file.
+std::wstring FileNameOf(const std::wstring& strPathName)
+{
+    const size_t nSlash = strPathName.find_last_of(L'/');
+    return nSlash == std::wstring::npos ? strPathName : strPathName.substr(nSlash + 1);
+}
+
+// "Cannot save world.ini: No space left on device."
+void ReportFileError(const wchar_t* pszWhat, const std::wstring& strPathName,
+                     const std::string& strCause)
+{
+    const std::wstring strText =
+        pszWhat + FileNameOf(strPathName) + L": " + AfxUtf8ToWide(strCause) + L".";
+    AfxMessageBox(strText.c_str());
+}
+
 // A map's name as its list holds it; a map the list has no item for shows an empty name.
 std::wstring MapName(const CComboBox& cbMaps, int nMap)
 {
@@ -229,8 +245,13 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
     {
         // The document goes before the lists fill, so a large file is never held twice.
         IniDocument document;
-        if (!document.Load(strPath))
+        std::string strCause;
+        if (!document.Load(strPath, &strCause))
+        {
+            // The open world stays as it was.
+            ReportFileError(L"Cannot open ", strPathName, strCause);
             return FALSE;
+        }
         file = ReadLinkFile(document);
     }
     if (file.status == LinkFileStatus::TooManyMaps)
@@ -300,8 +321,13 @@ BOOL CEditorDlg::SaveFile()
     WriteLinkFile(*m_pGraph, names, document);
 
     const std::wstring strPathName = dlgFile.GetPathName();
-    if (!document.Save(AfxWideToFileName(strPathName)))
+    std::string strCause;
+    if (!document.Save(AfxWideToFileName(strPathName), &strCause))
+    {
+        // The old file is untouched, and the edits are still unsaved.
+        ReportFileError(L"Cannot save ", strPathName, strCause);
         return FALSE;
+    }
     m_strPathName = strPathName;
     m_history.MarkSaved();
     UpdateTitle();
@@ -327,10 +353,7 @@ BOOL CEditorDlg::SaveModified()
 
 std::wstring CEditorDlg::DocumentName() const
 {
-    if (m_strPathName.empty())
-        return L"Untitled";
-    const size_t nSlash = m_strPathName.find_last_of(L'/');
-    return nSlash == std::wstring::npos ? m_strPathName : m_strPathName.substr(nSlash + 1);
+    return m_strPathName.empty() ? L"Untitled" : FileNameOf(m_strPathName);
 }
 
 void CEditorDlg::UpdateTitle()

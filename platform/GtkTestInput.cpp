@@ -48,6 +48,9 @@ bool AfxSendKeyThroughDisplay(UINT nKey, UINT nModifiers)
     case VK_DOWN:
         keysym = XK_Down;
         break;
+    case VK_DELETE:
+        keysym = XK_Delete;
+        break;
     default:
         if (nKey >= 'A' && nKey <= 'Z')
             keysym = XK_a + (nKey - 'A');
@@ -61,6 +64,8 @@ bool AfxSendKeyThroughDisplay(UINT nKey, UINT nModifiers)
     std::vector<KeyCode> held;
     if ((nModifiers & MOD_ALT) != 0)
         held.push_back(XKeysymToKeycode(pX, XK_Alt_L));
+    if ((nModifiers & MOD_CONTROL) != 0)
+        held.push_back(XKeysymToKeycode(pX, XK_Control_L));
     if ((nModifiers & MOD_SHIFT) != 0)
         held.push_back(XKeysymToKeycode(pX, XK_Shift_L));
     for (KeyCode modifier : held)

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -93,6 +94,19 @@ BOOL AfxSimulateClick(CWnd* pWnd)
     const bool bOk = simulator.MouseClick();
     Settle();
     return bOk ? TRUE : FALSE;
+}
+
+BOOL AfxSimulateFileDrop(CWnd* pWnd, const std::vector<std::wstring>& files)
+{
+    if (pWnd == nullptr || pWnd->m_hWnd == nullptr)
+        return FALSE;
+    auto* pTarget = dynamic_cast<wxFileDropTarget*>(pWnd->m_hWnd->pWindow->GetDropTarget());
+    if (pTarget == nullptr)
+        return FALSE;
+    wxArrayString names;
+    for (const std::wstring& strFile : files)
+        names.Add(wxString(strFile));
+    return pTarget->OnDropFiles(0, 0, names) ? TRUE : FALSE;
 }
 
 void AfxFillStockChoice(const std::vector<std::wstring>& names)

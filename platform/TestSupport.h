@@ -20,6 +20,7 @@ constexpr UINT VK_UP = 0x26;
 constexpr UINT VK_DOWN = 0x28;
 
 constexpr UINT MOD_ALT = 0x0001;
+constexpr UINT MOD_CONTROL = 0x0002;
 constexpr UINT MOD_SHIFT = 0x0004;
 
 // Handles every pending event, deferred updates of the controls included.
@@ -32,6 +33,8 @@ BOOL AfxActivateWindow(CWnd* pWnd);
 BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers = 0);
 // Moves the pointer to the middle of the window and clicks the left button.
 BOOL AfxSimulateClick(CWnd* pWnd);
+// Drops files on the window as the desktop's drag and drop would, through the window's drop target.
+BOOL AfxSimulateFileDrop(CWnd* pWnd, const std::vector<std::wstring>& files);
 // Failed internal checks the toolkit has reported since it opened.
 int AfxToolkitCheckFailures();
 // The native single-choice control the layer's drop-down list replaces, filled one name at a

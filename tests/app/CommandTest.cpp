@@ -160,9 +160,22 @@ TEST_F(CommandTest, OpenEndsInOneOfItsStatesAndKeepsEverythingWhenNothingWasRead
         {"dialog cancelled", [](const TempFolder&) { return FileDialogAnswer{IDCANCEL}; },
          After::Unchanged, L""},
         {"file missing", [](const TempFolder& f) { return Chosen(f / "none.ini"); },
-         After::Unchanged, L""},
-        {"a folder", [](const TempFolder& f) { return Chosen(f.Path().string()); },
-         After::Unchanged, L""},
+         After::Unchanged, L"Cannot open none.ini: No such file or directory."},
+        {"a folder",
+         [](const TempFolder& f)
+         {
+             std::filesystem::create_directories(f / "dir.ini");
+             return Chosen(f / "dir.ini");
+         },
+         After::Unchanged, L"Cannot open dir.ini: Is a directory."},
+        {"over 1 GiB",
+         [](const TempFolder& f)
+         {
+             WriteBytes(f / "huge.ini", THREE_MAPS);
+             std::filesystem::resize_file(f / "huge.ini", (1ull << 30) + 1); // sparse
+             return Chosen(f / "huge.ini");
+         },
+         After::Unchanged, L"Cannot open huge.ini: the file is larger than 1 GiB."},
         {"Count above the limit", bytes("[List]\nCount=1000001\n0_name=A\n[Edges]\n"),
          After::Unchanged, TOO_MANY},
         {"Count far above the limit", bytes("[List]\nCount=99999999999999\n[Edges]\n0=0;1\n"),
@@ -313,7 +326,7 @@ TEST_F(CommandTest, SaveWithoutAGraphAsksNothingAndShowsNothing)
     EXPECT_EQ(m_shown.size(), 1u);
 }
 
-TEST_F(CommandTest, SaveCancelledOrFailedWritesNothingAndShowsNothing)
+TEST_F(CommandTest, SaveCancelledWritesNothingAndAFailedSaveSaysWhyKeepingTheOldFile)
 {
     OpenBytes(THREE_MAPS);
     const std::string strReadOnly = m_folder / "kept.ini";
@@ -326,7 +339,13 @@ TEST_F(CommandTest, SaveCancelledOrFailedWritesNothingAndShowsNothing)
     Save(Chosen(strReadOnly));
     Save(Chosen(m_folder / "missing/x.ini"));
     EXPECT_EQ(m_fileRequests.size(), 5u);
-    EXPECT_TRUE(m_shown.empty());
+    EXPECT_EQ(Messages(), (std::vector<std::wstring>{
+                              L"Cannot save folder.ini: Is a directory.",
+                              L"Cannot save kept.ini: Permission denied.",
+                              L"Cannot save x.ini: No such file or directory.",
+                          }));
+    for (const MessageBoxRequest& shown : m_shown)
+        EXPECT_EQ(shown.strCaption, AfxGetAppName());
     EXPECT_TRUE(std::filesystem::is_directory(m_folder / "folder.ini"));
     EXPECT_EQ(ReadBytes(strReadOnly), "old bytes");
     EXPECT_FALSE(std::filesystem::exists(m_folder / "missing"));

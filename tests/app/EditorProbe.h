@@ -17,6 +17,7 @@ public:
     int& FromIndex() { return m_dlg.m_nFrom; }
     int& ToIndex() { return m_dlg.m_nTo; }
     HICON Icon() const { return m_dlg.m_hIcon; }
+    EditHistory& History() { return m_dlg.m_history; }
 
 private:
     CEditorDlg& m_dlg;
