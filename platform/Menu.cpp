@@ -86,22 +86,24 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd)
     }
     else
     {
+        // The toolkit takes ids below 0x7FFF only; a menu item is known to it by its position.
         wxMenu menu;
-        for (const Item& item : m_items)
+        for (size_t i = 0; i < m_items.size(); ++i)
         {
+            const Item& item = m_items[i];
             if ((item.nFlags & MF_SEPARATOR) != 0)
             {
                 menu.AppendSeparator();
                 continue;
             }
-            // The toolkit's ids start above the ones a program picks; keep the program's.
-            wxMenuItem* pItem = menu.Append(static_cast<int>(item.nID), item.strText);
+            wxMenuItem* pItem = menu.Append(static_cast<int>(i) + 1, item.strText);
             pItem->Enable((item.nFlags & (MF_GRAYED | MF_DISABLED)) == 0);
         }
         wxWindow* pWindow = pWnd->m_hWnd->pWindow;
         const int nChosen =
             pWindow->GetPopupMenuSelectionFromUser(menu, pWindow->ScreenToClient(wxPoint(x, y)));
-        nPicked = nChosen == wxID_NONE ? 0 : static_cast<UINT>(nChosen);
+        if (nChosen >= 1 && static_cast<size_t>(nChosen) <= m_items.size())
+            nPicked = m_items[static_cast<size_t>(nChosen) - 1].nID;
     }
     if (nPicked == 0)
         return FALSE;
