@@ -1,5 +1,6 @@
 // Route search on a large generated world, beside Boost.Graph's breadth-first search on the same
 // connections, and the cost of building that world with AddEdge.
+#include "ai/EditHistory.h"
 #include "ai/RouteSearch.h"
 #include "bench/common/BenchWorld.h"
 
@@ -53,6 +54,60 @@ void BM_BuildHubWithAddEdge(benchmark::State& state)
     state.counters["hub_connections"] = nMaps - 1;
 }
 BENCHMARK(BM_BuildHubWithAddEdge)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Every connection of a hub deleted in one step, newest first as a Delete of every row does it,
+// then taken back and done again: undo and redo cost what the Delete cost.
+enum class HubStep
+{
+    Delete,
+    Undo,
+    Redo,
+};
+
+void BM_HubDeleteUndoRedo(benchmark::State& state)
+{
+    const auto measured = static_cast<HubStep>(state.range(0));
+    const int nConnections = static_cast<int>(state.range(1));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        SparseGraph graph(false);
+        for (int i = 0; i <= nConnections; ++i)
+            graph.AddNode(MapNode(i));
+        for (int i = 1; i <= nConnections; ++i)
+            graph.AddEdge(MapEdge(0, i, 1.0));
+        EditHistory history;
+        auto deleteAll = [&]
+        {
+            history.BeginStep(graph);
+            for (int i = nConnections; i >= 1; --i)
+                graph.RemoveEdge(0, i);
+            history.EndStep(0);
+        };
+        if (measured == HubStep::Delete)
+            state.ResumeTiming();
+        deleteAll();
+        if (measured == HubStep::Undo)
+        {
+            state.ResumeTiming();
+            history.Undo(graph);
+        }
+        else if (measured == HubStep::Redo)
+        {
+            history.Undo(graph);
+            state.ResumeTiming();
+            history.Redo(graph);
+        }
+        benchmark::DoNotOptimize(graph.EdgesOf(0).size());
+    }
+    state.counters["hub_connections"] = nConnections;
+}
+BENCHMARK(BM_HubDeleteUndoRedo)
+    ->ArgNames({"step", "connections"})
+    ->Args({static_cast<int>(HubStep::Delete), 100000})
+    ->Args({static_cast<int>(HubStep::Undo), 100000})
+    ->Args({static_cast<int>(HubStep::Redo), 100000})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RouteSearch(benchmark::State& state)
 {
