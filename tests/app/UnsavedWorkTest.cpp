@@ -166,6 +166,9 @@ TEST_F(UnsavedWorkTest, NothingIsAskedWhileTheWorldIsAsSaved)
     m_shown.clear();
     Open(m_strThree); // undone back to the file: nothing to ask
     EXPECT_TRUE(m_shown.empty());
+    Command(ID_EDIT_REDO); // Open starts a new history
+    EXPECT_EQ(Neighbours(1), (std::vector<int>{0, 2}));
+    EXPECT_EQ(Title(), L"three.ini - Quillmere");
 
     Add(2, 2);
     m_fileAnswers.push_back(Chosen(m_folder / "saved.ini"));
