@@ -51,6 +51,12 @@ bool AfxSendKeyThroughDisplay(UINT nKey, UINT nModifiers)
     case VK_DELETE:
         keysym = XK_Delete;
         break;
+    case VK_APPS:
+        keysym = XK_Menu;
+        break;
+    case VK_F10:
+        keysym = XK_F10;
+        break;
     default:
         if (nKey >= 'A' && nKey <= 'Z')
             keysym = XK_a + (nKey - 'A');

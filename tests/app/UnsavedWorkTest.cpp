@@ -508,4 +508,23 @@ TEST_F(ShortcutKeyTest, ControlKeysUndoRedoOpenAndSaveAndDeleteDeletesOnlyInTheL
     EXPECT_EQ(Title(), L"three.ini - Quillmere");
     EXPECT_EQ(m_fileRequests.size(), 2u);
 }
+TEST_F(ShortcutKeyTest, TheMenuKeyAndShiftF10OpenTheConnectionListsShortcutMenu)
+{
+    std::vector<int> menusAt; // the control whose menu opened
+    CPopupMenuHookScope menuHook{[&](const PopupMenuRequest&)
+                                 {
+                                     menusAt.push_back(CWnd::GetFocus()->GetDlgCtrlID());
+                                     return 0u;
+                                 }};
+    LoadMaps(3);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.Edges().SetFocus();
+    AfxPumpMessages();
+    AfxSimulateKeyPress(VK_APPS);
+    AfxSimulateKeyPress(VK_F10, MOD_SHIFT);
+    m_probe.From().SetFocus();
+    AfxPumpMessages();
+    AfxSimulateKeyPress(VK_F10, MOD_SHIFT); // the map lists have no shortcut menu
+    EXPECT_EQ(menusAt, (std::vector<int>{IDC_EDGES, IDC_EDGES}));
+}
 } // namespace
