@@ -2,10 +2,12 @@
 
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
+#include "tests/common/SystemCause.h"
 #include "tests/ini/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #ifndef _WIN32
@@ -142,7 +144,8 @@ TEST_F(CliFiles, OpenFailuresStopEverySubcommand)
     };
     const Input inputs[] = {
         {Path("absent.ini"), CLI_CANNOT_OPEN,
-         "Cannot read " + Path("absent.ini") + ": No such file or directory.\n"},
+         "Cannot read " + Path("absent.ini") + ": " + SystemCause(ENOENT, ERROR_FILE_NOT_FOUND) +
+             ".\n"},
         {Folder(), CLI_CANNOT_OPEN, "Cannot read " + Folder() + ": Is a directory.\n"},
         {Example("missing-list.ini"), CLI_NO_LIST, "Cannot read [List] section.\n"},
         {File("huge.ini", "[List]\nCount=1000001\n[Edges]\n"), CLI_TOO_MANY_MAPS,
@@ -212,8 +215,8 @@ TEST_F(CliFiles, NormalizeRepairsAsOpenAndWritesAsSave)
     EXPECT_EQ(unwritable.err, "Cannot write " + Folder() + ": Is a directory.\n");
     const CliRun noFolder = RunCliWith({"normalize", in, Path("missing/out.ini")});
     EXPECT_EQ(noFolder.nExit, CLI_CANNOT_WRITE);
-    EXPECT_EQ(noFolder.err,
-              "Cannot write " + Path("missing/out.ini") + ": No such file or directory.\n");
+    EXPECT_EQ(noFolder.err, "Cannot write " + Path("missing/out.ini") + ": " +
+                                SystemCause(ENOENT, ERROR_PATH_NOT_FOUND) + ".\n");
 }
 
 // Messages that name what is wrong rather than only that something is.
@@ -257,7 +260,12 @@ TEST_F(CliFiles, InputOverTheLimitIsRefusedWithItsCause)
 {
     const std::string sparse = Path("sparse.ini");
     std::filesystem::resize_file(File("sparse.ini", "[List]\n"), MAX_LINK_FILE_BYTES + 1);
-    for (const std::string& path : {sparse, std::string("/dev/zero")})
+    std::vector<std::string> paths = {sparse};
+#ifndef _WIN32
+    // Endless, so only the limit stops it; Windows has no such file.
+    paths.push_back("/dev/zero");
+#endif
+    for (const std::string& path : paths)
     {
         const CliRun run = RunCliWith({"check", path});
         EXPECT_EQ(run.nExit, CLI_CANNOT_OPEN) << path;
@@ -440,6 +448,8 @@ TEST_F(CliFiles, RunningOutOfMemoryIsSaid)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "cmd.exe has no ulimit to cap the program's memory";
 #endif
     const std::string in =
         File("long.ini",

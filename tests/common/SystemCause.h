@@ -7,6 +7,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+// The Windows codes of the failures the tests name, so that a row can name both.
+constexpr unsigned long ERROR_FILE_NOT_FOUND = 2;
+constexpr unsigned long ERROR_PATH_NOT_FOUND = 3;
+constexpr unsigned long ERROR_ACCESS_DENIED = 5;
+constexpr unsigned long ERROR_SHARING_VIOLATION = 32;
 #endif
 
 // nPosixError on Linux, nWindowsError (a GetLastError code) on Windows.

@@ -109,9 +109,6 @@ public:
 private:
     HANDLE m_hFile;
 };
-#else
-// Names the Windows error codes where only the POSIX one is used.
-constexpr unsigned long ERROR_PATH_NOT_FOUND = 3;
 #endif
 } // namespace
 
