@@ -9,11 +9,13 @@ tools=$(cd "$(dirname "$0")" && pwd)
 
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
-# A persistent server for the whole run; the first start of a fresh prefix also creates it.
+# One persistent server for the whole run, stopped at its end.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# Without one program run to the end first, parallel first starts can hang.
-"$tools/wine-run.sh" cmd /c exit
+# Without one program run to the end first, parallel first starts can hang. The first run also
+# fills a fresh prefix; Wine's helper processes it leaves running must not hold ctest's output.
+"$tools/wine-run.sh" cmd /c exit > /dev/null 2>&1 < /dev/null
 
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 "$tools/compare-windows-cli.sh" "$linux_cli" "$build/cli/quillmere-cli.exe"
