@@ -168,6 +168,23 @@ TEST(IniSave, WritesTheTextAndReplacesAnOldFile)
     EXPECT_EQ(ReadBytes(path), "");
 }
 
+// Paths are UTF-8; on Windows they must reach the system as the same name, not as ANSI bytes.
+TEST(IniSave, FileNamesInAnyScript)
+{
+    TempFolder folder;
+    const std::string name = "Kart\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x90\x89.ini";
+    const std::string path = folder / name;
+    IniDocument document;
+    FillExample(document);
+    ASSERT_TRUE(document.Save(path)); // a new file
+    ASSERT_TRUE(document.Save(path)); // and replacing it
+    EXPECT_EQ(ReadBytes(path), EXAMPLE_TEXT);
+    IniDocument loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(loaded.Write(), EXAMPLE_TEXT);
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{name});
+}
+
 TEST(IniSave, KeepsPermissionBitsAndGivesNewFilesTheUsualMode)
 {
 #ifdef _WIN32
