@@ -54,9 +54,10 @@ done
 for pair in "0 99999" "12 98765" "50000 3" "7 8" "999 1000"; do
     compare "world-100000.route.${pair/ /-}" route world-100000.ini $pair
 done
-# A path starting with "/" is a path, and the error names it as given.
+# A path starting with "/" is a path, and the error names it as given. (A missing file is left
+# out: its cause is in each system's own words.)
 compare absolute.check check "$work/in/world.ini"
-compare absent.route route /absent/Karté.ini 1 2
+compare folder.route route "$work/in" 1 2
 
 if ! diff -r "$work/linux" "$work/windows"; then
     echo "compare-windows-cli: the Windows build's output differs (above)" >&2
