@@ -1,6 +1,7 @@
 # The two everyday commands are `make run` and `make test`; both install what is missing first.
 BUILD_TYPE ?= RelWithDebInfo
 BUILD_DIR ?= build
+WINDOWS_BUILD_DIR ?= build-windows
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -14,7 +15,8 @@ else
 WITH_DISPLAY =
 endif
 
-.PHONY: all deps build run test test-sanitize bench fuzz install package package-check format clean
+.PHONY: all deps build run test test-sanitize bench fuzz install package package-check format clean \
+        windows test-windows package-windows
 
 all: build
 
@@ -31,6 +33,28 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
+
+# 64-bit Windows: the window-free layers and quillmere-cli, cross-built with mingw-w64.
+windows:
+	@tools/install-deps.sh windows
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLMERE_BUILD_GUI=OFF -DQUILLMERE_WERROR=$(WERROR) \
+	    $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+
+# Every window-free suite under Wine, then quillmere-cli.exe against the Linux quillmere-cli.
+test-windows: windows
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DQUILLMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillmere-cli
+	$(WITH_DISPLAY) tools/test-windows.sh $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/cli/quillmere-cli $(JOBS)
+
+package-windows:
+	@tools/install-deps.sh windows
+	cmake -S . -B build-windows-package -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_GUI=OFF -DQUILLMERE_BUILD_TESTS=OFF
+	cmake --build build-windows-package -j $(JOBS)
+	cd build-windows-package && cpack -G ZIP
 
 test-sanitize:
 	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug \
@@ -67,4 +91,5 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz build-package
+	rm -rf build build-sanitize build-bench build-fuzz build-package build-windows \
+	    build-windows-package

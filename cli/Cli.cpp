@@ -185,6 +185,8 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
     CLI::App app("Checks and queries Quillmere link files without a window.", "quillmere-cli");
     app.set_version_flag("--version", std::string("quillmere-cli ") + QUILLMERE_VERSION);
     app.require_subcommand(1);
+    // A Windows path may start with "/"; it is never an option.
+    app.allow_windows_style_options(false);
 
     std::string strIn, strOut, strFrom, strTo, strMap;
     auto addIn = [&strIn](CLI::App* pCommand)

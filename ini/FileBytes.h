@@ -27,10 +27,12 @@ bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* 
 // keeps its permission bits (and, where allowed, its owner). A folder, a file that is not a
 // regular file, or a file without any write permission bit (or not writable by this process) is
 // refused. False on any failure, with no temporary file left behind and *pCause (when given)
-// saying why in the system's words.
+// saying why in the system's words. On Windows the synced file is put in place by ReplaceFileW,
+// which keeps the target's attributes and security; a read-only file, or one another program
+// holds open without letting others write it, is refused.
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes,
                       std::string* pCause = nullptr);
 
 // For tests: saves as on a file system without unnamed files, where the temporary file has a name
-// from the start and only the signal handlers remove it.
+// from the start and only the signal handlers remove it. Windows temporary files always have one.
 void UseNamedTempFilesOnly(bool bNamedOnly);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a target needs, only those that are missing.
-# Usage: tools/install-deps.sh build|test|bench|fuzz|package ...
+# Usage: tools/install-deps.sh build|test|bench|fuzz|package|windows ...
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config libwxgtk3.2-dev libgtk-3-dev libxtst-dev libcli11-dev)
@@ -9,6 +9,9 @@ test=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11 at-spi2-core
 bench=(libbenchmark-dev libboost-graph-dev libinih-dev libsimpleini-dev)
 fuzz=(clang libclang-rt-14-dev)
 package=(dpkg-dev file desktop-file-utils xvfb xauth xdotool)
+# The Windows build: the posix-thread cross compiler, GoogleTest's sources, Wine to run the tests
+# (64-bit only) and Python for the generated world the command line is compared on.
+windows=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth python3)
 
 wanted=("${build[@]}")
 for group in "$@"; do
@@ -18,6 +21,7 @@ for group in "$@"; do
         bench) wanted+=("${bench[@]}") ;;
         fuzz) wanted+=("${fuzz[@]}") ;;
         package) wanted+=("${package[@]}") ;;
+        windows) wanted+=("${windows[@]}") ;;
         *) echo "install-deps: unknown group '$group'" >&2; exit 64 ;;
     esac
 done

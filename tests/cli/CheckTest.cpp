@@ -128,7 +128,7 @@ TEST(Check, SamplesAndExitCodes)
     EXPECT_EQ(ok.nExit, CLI_OK);
     EXPECT_EQ(ok.out + ok.err, "");
 
-    for (const std::string& unreadable : {folder / "absent.ini", folder.Path().string()})
+    for (const std::string& unreadable : {folder / "absent.ini", folder.Text()})
     {
         const CliRun run = RunCliWith({"check", unreadable});
         EXPECT_EQ(run.nExit, CLI_CANNOT_OPEN) << unreadable;

@@ -2,13 +2,17 @@
 
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
+#include "tests/common/SystemCause.h"
 #include "tests/ini/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <set>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 using namespace std::string_literals;
 
@@ -37,9 +41,29 @@ std::string ChainWorld(int nMaps, const std::vector<std::vector<int>>& chains)
 // Runs a shell command line; the exit code, or -1 when it did not exit normally.
 int Shell(const std::string& strCommand)
 {
+#ifdef _WIN32
+    // cmd.exe drops the first and the last quote of the line; these are the ones it drops.
+    return std::system(("\"" + strCommand + "\"").c_str());
+#else
     const int nStatus = std::system(strCommand.c_str());
     return nStatus != -1 && WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+#endif
 }
+
+// A path quoted for the shell, and the shell's null device.
+std::string Quoted(const std::string& strPath)
+{
+#ifdef _WIN32
+    return "\"" + strPath + "\"";
+#else
+    return "'" + strPath + "'";
+#endif
+}
+#ifdef _WIN32
+const std::string NULL_DEVICE = "NUL";
+#else
+const std::string NULL_DEVICE = "/dev/null";
+#endif
 
 // Four maps; map 1 got its connections to 2, 3 and 0 in that order.
 const std::string FOUR_MAPS = "[List]\nCount=4\n0_name=A\n1_name=B\n2_name=C\n3_name=D\n"
@@ -55,7 +79,7 @@ protected:
         return path;
     }
     std::string Path(const std::string& name) const { return m_Folder / name; }
-    std::string Folder() const { return m_Folder.Path().string(); }
+    std::string Folder() const { return m_Folder.Text(); }
 
 private:
     TempFolder m_Folder;
@@ -120,7 +144,8 @@ TEST_F(CliFiles, OpenFailuresStopEverySubcommand)
     };
     const Input inputs[] = {
         {Path("absent.ini"), CLI_CANNOT_OPEN,
-         "Cannot read " + Path("absent.ini") + ": No such file or directory.\n"},
+         "Cannot read " + Path("absent.ini") + ": " + SystemCause(ENOENT, ERROR_FILE_NOT_FOUND) +
+             ".\n"},
         {Folder(), CLI_CANNOT_OPEN, "Cannot read " + Folder() + ": Is a directory.\n"},
         {Example("missing-list.ini"), CLI_NO_LIST, "Cannot read [List] section.\n"},
         {File("huge.ini", "[List]\nCount=1000001\n[Edges]\n"), CLI_TOO_MANY_MAPS,
@@ -190,8 +215,8 @@ TEST_F(CliFiles, NormalizeRepairsAsOpenAndWritesAsSave)
     EXPECT_EQ(unwritable.err, "Cannot write " + Folder() + ": Is a directory.\n");
     const CliRun noFolder = RunCliWith({"normalize", in, Path("missing/out.ini")});
     EXPECT_EQ(noFolder.nExit, CLI_CANNOT_WRITE);
-    EXPECT_EQ(noFolder.err,
-              "Cannot write " + Path("missing/out.ini") + ": No such file or directory.\n");
+    EXPECT_EQ(noFolder.err, "Cannot write " + Path("missing/out.ini") + ": " +
+                                SystemCause(ENOENT, ERROR_PATH_NOT_FOUND) + ".\n");
 }
 
 // Messages that name what is wrong rather than only that something is.
@@ -235,7 +260,12 @@ TEST_F(CliFiles, InputOverTheLimitIsRefusedWithItsCause)
 {
     const std::string sparse = Path("sparse.ini");
     std::filesystem::resize_file(File("sparse.ini", "[List]\n"), MAX_LINK_FILE_BYTES + 1);
-    for (const std::string& path : {sparse, std::string("/dev/zero")})
+    std::vector<std::string> paths = {sparse};
+#ifndef _WIN32
+    // Endless, so only the limit stops it; Windows has no such file.
+    paths.push_back("/dev/zero");
+#endif
+    for (const std::string& path : paths)
     {
         const CliRun run = RunCliWith({"check", path});
         EXPECT_EQ(run.nExit, CLI_CANNOT_OPEN) << path;
@@ -375,13 +405,18 @@ TEST_F(CliFiles, DotDrawsEveryMapAndEachConnectionOnce)
 // The executable itself: its exit codes, and its DOT read by Graphviz for hostile names.
 TEST_F(CliFiles, ExecutableAnswersAndGraphvizReadsItsDot)
 {
-    const std::string cli = QUILLMERE_CLI;
-    EXPECT_EQ(Shell("'" + cli + "' --version > '" + Path("version.txt") + "'"), CLI_OK);
+    const std::string cli = Quoted(QUILLMERE_CLI);
+    // Standard output is binary on every system: one LF, no CR.
+    EXPECT_EQ(Shell(cli + " --version > " + Quoted(Path("version.txt"))), CLI_OK);
     EXPECT_EQ(ReadBytes(Path("version.txt")), "quillmere-cli "s + QUILLMERE_VERSION + "\n");
-    EXPECT_EQ(Shell("'" + cli + "' check '" + Path("absent.ini") + "' 2> /dev/null"),
+    EXPECT_EQ(Shell(cli + " check " + Quoted(Path("absent.ini")) + " 2> " + NULL_DEVICE),
               CLI_CANNOT_OPEN);
-    EXPECT_EQ(Shell("'" + cli + "' route '" + Example("world.ini") + "' 1 1 > /dev/null"), CLI_OK);
+    EXPECT_EQ(Shell(cli + " route " + Quoted(Example("world.ini")) + " 1 1 > " + NULL_DEVICE),
+              CLI_OK);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "Graphviz is not part of the Windows build; the Linux suite checks the DOT";
+#endif
     if (Shell("command -v dot > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "Graphviz is not installed";
     const std::string hostile =
@@ -413,6 +448,8 @@ TEST_F(CliFiles, RunningOutOfMemoryIsSaid)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "cmd.exe has no ulimit to cap the program's memory";
 #endif
     const std::string in =
         File("long.ini",

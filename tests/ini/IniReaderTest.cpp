@@ -117,7 +117,7 @@ TEST(IniReader, FailedLoadLeavesDocumentUnchanged)
 {
     TempFolder folder;
     for (const std::string& path :
-         {folder / "missing.ini", folder.Path().string(), std::string("/proc/self/mem")})
+         {folder / "missing.ini", folder.Text(), std::string("/proc/self/mem")})
     {
         IniDocument document;
         IniEntry* pEntry = document.GetOrAddSection("Keep")->GetOrAddEntry("k");

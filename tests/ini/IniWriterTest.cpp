@@ -2,17 +2,24 @@
 #include "ini/IniDocument.h"
 
 #include "TempFolder.h"
+#include "tests/common/SystemCause.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -22,17 +29,19 @@ std::vector<std::string> FolderListing(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
+        names.push_back(Utf8Of(item.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path)
 {
     struct stat status = {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
 }
+#endif
 
 // A small document whose text is known.
 void FillExample(IniDocument& document)
@@ -44,6 +53,7 @@ void FillExample(IniDocument& document)
 }
 const std::string EXAMPLE_TEXT = "[Alpha]\r\nA= 2\r\nb=\r\n[beta]\r\nx=1\r\n";
 
+#ifndef _WIN32
 // Lowers the file-size limit for one scope so that a write past it fails with EFBIG instead of
 // killing the process.
 class FileSizeLimit
@@ -69,6 +79,37 @@ private:
     rlimit m_Old{};
     void (*m_OldHandler)(int);
 };
+#endif
+
+#ifdef _WIN32
+DWORD AttributesOf(const std::string& path)
+{
+    return ::GetFileAttributesW(PathOf(path).c_str());
+}
+
+// Holds a file open as an editor that locks it would: others may read it, not write or remove it.
+class HeldOpen
+{
+public:
+    explicit HeldOpen(const std::string& path)
+        : m_hFile(::CreateFileW(PathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldOpen()
+    {
+        if (m_hFile != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_hFile);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+    bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_hFile;
+};
+#endif
 } // namespace
 
 TEST(IniWriter, WorkedExampleIsWrittenExactly)
@@ -127,8 +168,28 @@ TEST(IniSave, WritesTheTextAndReplacesAnOldFile)
     EXPECT_EQ(ReadBytes(path), "");
 }
 
+// Paths are UTF-8; on Windows they must reach the system as the same name, not as ANSI bytes.
+TEST(IniSave, FileNamesInAnyScript)
+{
+    TempFolder folder;
+    const std::string name = "Kart\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x90\x89.ini";
+    const std::string path = folder / name;
+    IniDocument document;
+    FillExample(document);
+    ASSERT_TRUE(document.Save(path)); // a new file
+    ASSERT_TRUE(document.Save(path)); // and replacing it
+    EXPECT_EQ(ReadBytes(path), EXAMPLE_TEXT);
+    IniDocument loaded;
+    ASSERT_TRUE(loaded.Load(path));
+    EXPECT_EQ(loaded.Write(), EXAMPLE_TEXT);
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{name});
+}
+
 TEST(IniSave, KeepsPermissionBitsAndGivesNewFilesTheUsualMode)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits or umask; KeepsAttributes stands in";
+#else
     TempFolder folder;
     IniDocument document;
     FillExample(document);
@@ -146,10 +207,31 @@ TEST(IniSave, KeepsPermissionBitsAndGivesNewFilesTheUsualMode)
     ASSERT_TRUE(bSaved);
     EXPECT_EQ(ModeOf(newPath), 0644u);
     EXPECT_EQ(ReadBytes(newPath), EXAMPLE_TEXT);
+#endif
 }
+
+#ifdef _WIN32
+TEST(IniSave, KeepsAttributes)
+{
+    TempFolder folder;
+    IniDocument document;
+    FillExample(document);
+
+    const std::string path = folder / "hidden.ini";
+    WriteBytes(path, "old");
+    ASSERT_TRUE(::SetFileAttributesW(PathOf(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(document.Save(path));
+    EXPECT_EQ(ReadBytes(path), EXAMPLE_TEXT);
+    EXPECT_TRUE(AttributesOf(path) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"hidden.ini"});
+}
+#endif
 
 TEST(IniSave, WritesThroughSymbolicLinks)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links on Windows need a privilege or developer mode";
+#else
     TempFolder folder;
     fs::create_directory(folder.Path() / "real");
     const std::string target = folder / "real/links.ini";
@@ -170,10 +252,56 @@ TEST(IniSave, WritesThroughSymbolicLinks)
     EXPECT_EQ(ReadBytes(folder / "real/created.ini"), EXAMPLE_TEXT);
     EXPECT_EQ(FolderListing(folder.Path() / "real"),
               (std::vector<std::string>{"created.ini", "links.ini"}));
+#endif
 }
 
 // Targets that must be refused without touching anything, each with the system's reason. Root
 // can write a read-only file, so the refusal rests on the mode bits, not on a denied open.
+#ifdef _WIN32
+// Windows has no pipes in the file system and no symbolic links without a privilege; a file
+// another program holds open is refused instead of being replaced under it.
+TEST(IniSave, RefusesFoldersReadOnlyFilesFilesHeldOpenAndMissingFoldersSayingWhy)
+{
+    TempFolder folder;
+    IniDocument document;
+    FillExample(document);
+
+    const std::string subFolder = folder / "folder.ini";
+    fs::create_directory(subFolder);
+    const std::string readOnly = folder / "readonly.ini";
+    WriteBytes(readOnly, "old bytes");
+    ASSERT_TRUE(::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string held = folder / "held.ini";
+    WriteBytes(held, "held bytes");
+    HeldOpen other(held);
+    ASSERT_TRUE(other.IsOpen());
+
+    const struct
+    {
+        std::string path;
+        std::string cause;
+    } cases[] = {
+        {subFolder, "Is a directory"},
+        {readOnly, SystemCause(EACCES, ERROR_ACCESS_DENIED)},
+        {held, SystemCause(EBUSY, ERROR_SHARING_VIOLATION)},
+        {folder / "missing/links.ini", SystemCause(ENOENT, ERROR_PATH_NOT_FOUND)},
+    };
+    for (const auto& [path, cause] : cases)
+    {
+        std::string strCause;
+        EXPECT_FALSE(document.Save(path, &strCause)) << path;
+        EXPECT_EQ(strCause, cause) << path;
+    }
+    EXPECT_TRUE(fs::is_empty(subFolder));
+    EXPECT_EQ(ReadBytes(readOnly), "old bytes");
+    EXPECT_TRUE(AttributesOf(readOnly) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(ReadBytes(held), "held bytes");
+    EXPECT_EQ(FolderListing(folder.Path()),
+              (std::vector<std::string>{"folder.ini", "held.ini", "readonly.ini"}));
+    // Lets the folder be removed afterwards.
+    ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#else
 TEST(IniSave, RefusesFoldersReadOnlyFilesPipesLoopsAndMissingFoldersSayingWhy)
 {
     TempFolder folder;
@@ -215,9 +343,16 @@ TEST(IniSave, RefusesFoldersReadOnlyFilesPipesLoopsAndMissingFoldersSayingWhy)
     EXPECT_EQ(FolderListing(folder.Path()),
               (std::vector<std::string>{"folder.ini", "loop.ini", "pipe.ini", "readonly.ini"}));
 }
+#endif
 
 TEST(IniSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "Windows has no per-process file size limit to make a write fail; the file "
+           "held open in RefusesFoldersReadOnlyFilesFilesHeldOpenAndMissingFoldersSayingWhy "
+           "stands in";
+#else
     TempFolder folder;
     const std::string path = folder / "links.ini";
     const std::string oldBytes = "[List]\r\nCount=0\r\n";
@@ -244,6 +379,7 @@ TEST(IniSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
     // The same save succeeds once the limit is gone.
     ASSERT_TRUE(document.Save(path));
     EXPECT_EQ(ReadBytes(path), document.Write());
+#endif
 }
 
 // A save ended by a signal leaves the old file and no temporary file: an unnamed temporary file
@@ -251,6 +387,9 @@ TEST(IniSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 // takes its usual course.
 TEST(IniSave, ASignalMidSaveLeavesTheOldFileAndNoTemporaryFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no fork or POSIX signals on Windows";
+#else
     // Large enough that the temporary file lives long enough to be seen.
     IniDocument document;
     IniSection* pList = document.GetOrAddSection("List");
@@ -306,6 +445,7 @@ TEST(IniSave, ASignalMidSaveLeavesTheOldFileAndNoTemporaryFile)
         EXPECT_EQ(ReadBytes(path), "old");
         EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
     }
+#endif
 }
 
 TEST(IniSave, NamedTemporaryFilesSaveAsUnnamedOnesDo)
@@ -323,6 +463,6 @@ TEST(IniSave, NamedTemporaryFilesSaveAsUnnamedOnesDo)
     EXPECT_TRUE(bSaved);
     EXPECT_EQ(ReadBytes(path), EXAMPLE_TEXT);
     EXPECT_FALSE(bMissingSaved);
-    EXPECT_EQ(strCause, "No such file or directory");
+    EXPECT_EQ(strCause, SystemCause(ENOENT, ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
 }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the Windows build's suites under Wine, then compares quillmere-cli.exe with the Linux
+# build byte for byte. Usage: tools/test-windows.sh WINDOWS_BUILD LINUX_CLI [JOBS]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+linux_cli=$(realpath "$2")
+jobs=${3:-2}
+tools=$(cd "$(dirname "$0")" && pwd)
+
+export WINEPREFIX="$build/wine-prefix"
+export WINEDEBUG=-all
+# One persistent server for the whole run, stopped at its end.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# Without one program run to the end first, parallel first starts can hang. The first run also
+# fills a fresh prefix; Wine's helper processes it leaves running must not hold ctest's output.
+"$tools/wine-run.sh" cmd /c exit > /dev/null 2>&1 < /dev/null
+
+(cd "$build" && ctest --output-on-failure -j "$jobs")
+"$tools/compare-windows-cli.sh" "$linux_cli" "$build/cli/quillmere-cli.exe"
