@@ -151,15 +151,48 @@ int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol)
     return pColumn != nullptr ? gtk_tree_view_column_get_fixed_width(pColumn) : 0;
 }
 
-void AfxTableHoldSelection(wxDataViewCtrl* pView, const std::function<void()>& change)
+std::vector<int> AfxTableSelectedRows(wxDataViewCtrl* pView)
+{
+    std::vector<int> rows;
+    GtkWidget* pTree = TreeViewOf(pView);
+    if (pTree == nullptr)
+        return rows;
+    gtk_tree_selection_selected_foreach(
+        gtk_tree_view_get_selection(GTK_TREE_VIEW(pTree)),
+        [](GtkTreeModel*, GtkTreePath* pPath, GtkTreeIter*, gpointer pData)
+        {
+            if (gtk_tree_path_get_depth(pPath) == 1)
+                static_cast<std::vector<int>*>(pData)->push_back(
+                    gtk_tree_path_get_indices(pPath)[0]);
+        },
+        &rows);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void AfxTableSelectRuns(wxDataViewCtrl* pView, const std::vector<std::pair<int, int>>& runs)
 {
     GtkWidget* pTree = TreeViewOf(pView);
     if (pTree == nullptr)
-    {
-        change();
         return;
+    GtkTreeSelection* pSelection = gtk_tree_view_get_selection(GTK_TREE_VIEW(pTree));
+    for (const auto& [nFirst, nLast] : runs)
+    {
+        GtkTreePath* pFirst = gtk_tree_path_new_from_indices(nFirst, -1);
+        GtkTreePath* pLast = gtk_tree_path_new_from_indices(nLast, -1);
+        gtk_tree_selection_select_range(pSelection, pFirst, pLast);
+        gtk_tree_path_free(pLast);
+        gtk_tree_path_free(pFirst);
     }
-    // The toolkit keeps a selection function of its own; it is put back exactly as it was.
+}
+
+void AfxTableSetCursor(wxDataViewCtrl* pView, int nRow)
+{
+    GtkWidget* pTree = TreeViewOf(pView);
+    if (pTree == nullptr)
+        return;
+    // Setting the cursor selects its row; refusing every change of selection meanwhile keeps the
+    // rows selected as they are. The toolkit's own selection function is put back as it was.
     GtkTreeSelection* pSelection = gtk_tree_view_get_selection(GTK_TREE_VIEW(pTree));
     const GtkTreeSelectionFunc pfnPrevious = gtk_tree_selection_get_select_function(pSelection);
     const gpointer pPreviousData = gtk_tree_selection_get_user_data(pSelection);
@@ -167,7 +200,9 @@ void AfxTableHoldSelection(wxDataViewCtrl* pView, const std::function<void()>& c
         pSelection,
         [](GtkTreeSelection*, GtkTreeModel*, GtkTreePath*, gboolean, gpointer) { return FALSE; },
         nullptr, nullptr);
-    change();
+    GtkTreePath* pPath = gtk_tree_path_new_from_indices(nRow, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(pTree), pPath, nullptr, FALSE);
+    gtk_tree_path_free(pPath);
     gtk_tree_selection_set_select_function(pSelection, pfnPrevious, pPreviousData, nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDialogWindow;
@@ -142,6 +143,9 @@ private:
 };
 
 // A report view on a native table; rows live here and the table asks for the cells in view.
+// Changes made inside one handler reach the table together once it returns: a rebuild as one
+// reset, and so does a run of deletions, so deleting many rows costs time in proportion to the
+// rows. Until then the view keeps the selection of its rows itself.
 class CReportModel;
 
 class CReportListView : public wxDataViewCtrl
@@ -155,6 +159,7 @@ public:
     {
         std::vector<std::wstring> cells;
         DWORD_PTR dwData = 0;
+        bool bSelected = false; // kept only while changes wait for the table
     };
 
     DWORD SetExtendedStyle(DWORD dwStyle);
@@ -163,7 +168,7 @@ public:
     int GetColumnWidth(int nCol) const;
     wxSize ClientSize() const;
 
-    int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+    int GetItemCount() const { return static_cast<int>(m_rows.size() - m_nGapSize); }
     int InsertItem(int nItem, const std::wstring& strText);
     bool SetItemText(int nItem, int nSubItem, const std::wstring& strText);
     const Row* RowAt(int nItem) const;
@@ -175,24 +180,32 @@ public:
     bool IsRowSelected(int nItem);
     int SelectedCount();
     bool EnsureRowVisible(int nItem);
-    // Tells the table about rows changed since the last reset, if any.
+    // Tells the table about rows changed since it last heard, if any.
     void Flush();
-    const std::deque<Row>& Rows() const { return m_rows; }
 
 private:
+    Row& RowRef(int nItem);
+    // From here on changes wait for Flush; the table's selection is copied into the rows.
+    void HoldChanges();
+    void CloseGap();
     void ScheduleFlush();
     void UpdateFixedHeightMode();
 
+    // Rows deleted while changes wait leave a gap in m_rows at m_nGapAt, moved along as the
+    // deletions go down the list, so a run of them moves each row at most once.
     std::deque<Row> m_rows;
+    size_t m_nGapAt = 0;
+    size_t m_nGapSize = 0;
     CReportModel* m_pModel;
     DWORD m_dwExStyle = 0;
     bool m_bResetPending = false;
     bool m_bFlushScheduled = false;
+    // Where the table's cursor goes once deletions reach it; -1 when no row was deleted.
+    int m_nCursorAfter = -1;
     // Every row above this one is known to be unselected. Delete asks for the first selected row
     // after each removal; starting there keeps a large selection low in the list from costing
     // the square of its size.
     int m_nUnselectedAbove = 0;
-    bool m_bDeleting = false;
 };
 
 // Accessible names, roles and values for controls drawn by the layer.
@@ -210,9 +223,11 @@ int AfxTableFrameWidth(wxDataViewCtrl* pView);
 // Headers drawn as buttons, as a report view's are, instead of greyed out.
 void AfxTableSetHeadersClickable(wxDataViewCtrl* pView);
 int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol);
-// Runs change while no row's selection can change. Removing the row that holds the native table's
-// cursor would otherwise move the cursor to a neighbour, select it alone and drop the rest.
-void AfxTableHoldSelection(wxDataViewCtrl* pView, const std::function<void()>& change);
+// The rows the native table has selected, top to bottom; selects runs of rows [first, last].
+std::vector<int> AfxTableSelectedRows(wxDataViewCtrl* pView);
+void AfxTableSelectRuns(wxDataViewCtrl* pView, const std::vector<std::pair<int, int>>& runs);
+// Puts the table's cursor on a row without changing which rows are selected.
+void AfxTableSetCursor(wxDataViewCtrl* pView, int nRow);
 // A native message box with the icon nType names; returns the id of the button pressed.
 int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxString& strCaption,
                            UINT nType);

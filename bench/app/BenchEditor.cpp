@@ -128,6 +128,10 @@ BENCHMARK(BM_DeleteSelectedRows)
     ->Args({2000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
