@@ -206,6 +206,17 @@ void AfxTableSetCursor(wxDataViewCtrl* pView, int nRow)
     gtk_tree_selection_set_select_function(pSelection, pfnPrevious, pPreviousData, nullptr);
 }
 
+bool AfxHandlingUserInput()
+{
+    GdkEvent* pEvent = gtk_get_current_event();
+    if (pEvent == nullptr)
+        return false;
+    const GdkEventType type = gdk_event_get_event_type(pEvent);
+    gdk_event_free(pEvent);
+    return type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE || type == GDK_KEY_PRESS ||
+           type == GDK_KEY_RELEASE || type == GDK_TOUCH_END;
+}
+
 void AfxIterateToolkit()
 {
     while (g_main_context_iteration(nullptr, FALSE))

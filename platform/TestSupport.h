@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Key codes for AfxSimulateKeyPress besides the letters 'A' to 'Z' and digits.
@@ -30,6 +31,9 @@ BOOL AfxPumpMessagesUntil(const std::function<bool()>& bDone, int nTimeoutMs);
 BOOL AfxActivateWindow(CWnd* pWnd);
 // Presses and releases a key, with modifiers held, as the display server would deliver it.
 BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers = 0);
+// Presses several keys one after the other with no pause between them, as a fast typist does,
+// then handles what they caused.
+BOOL AfxSimulateKeyPresses(const std::vector<std::pair<UINT, UINT>>& keys);
 // Moves the pointer to the middle of the window and clicks the left button.
 BOOL AfxSimulateClick(CWnd* pWnd);
 // Failed internal checks the toolkit has reported since it opened.

@@ -91,6 +91,12 @@ public:
 
 private:
     void Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // Runs what is queued, then this: notifications reach the owner in the order of their input.
+    void DispatchInOrder(UINT message, WPARAM wParam);
+    void ScheduleQueued();
+    void RunQueued();
+    // The enabled button whose label marks this key as its mnemonic, or null.
+    AfxWindow* MnemonicButton(int nKeyCode);
     void OnButton(wxCommandEvent& event);
     void OnComboBox(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -103,6 +109,11 @@ private:
     std::vector<std::unique_ptr<AfxWindow>> m_children;
     bool m_bModal = false;
     int m_nEndResult = IDCANCEL;
+    // Clicks that came from no input event of the display (assistive technology), waiting for
+    // the message loop.
+    std::deque<std::pair<UINT, WPARAM>> m_queued;
+    bool m_bQueueScheduled = false;
+    int m_nDispatching = 0;
 };
 
 // A drop-down list: the strings live here and the popup draws only the rows in view.
@@ -246,6 +257,8 @@ struct NativeFileChoice
 };
 // Runs the native file chooser modally over pParent; IDOK or IDCANCEL.
 int AfxRunNativeFileDialog(wxWindow* pParent, NativeFileChoice& choice);
+// Whether the toolkit is handling a key or pointer event from the display right now.
+bool AfxHandlingUserInput();
 // Handles what the toolkit's main loop has ready, without waiting.
 void AfxIterateToolkit();
 // Presses a key (a VK_ code or a letter) with modifiers through the display server.
