@@ -9,6 +9,8 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -79,6 +81,231 @@ bool ConfirmReplace(GtkWindow* pChooser, const std::wstring& strPath)
     const bool bReplace = gtk_dialog_run(GTK_DIALOG(pDialog)) == GTK_RESPONSE_YES;
     gtk_widget_destroy(pDialog);
     return bReplace;
+}
+
+// A text that would make a message box taller than this share of the screen goes into a
+// scrolling area instead of the box's label.
+constexpr int TEXT_AREA_SCREEN_PERCENT = 60;
+// The label of a message box wraps at about this many characters.
+constexpr int LABEL_WRAP_CHARS = 60;
+// Lines of the scrolling area: the text is cut after an arrow or a space near this many
+// characters, so no paragraph is long (the text layout costs the square of a paragraph's length).
+constexpr size_t AREA_LINE_CHARS = 72;
+constexpr int AREA_LINES_SHOWN = 16;
+constexpr const char* SOFT_BREAK_TAG = "quillmere-soft-break";
+
+MessageBoxObserver g_messageBoxObserver;
+
+int WorkAreaHeight(GtkWindow* pParent)
+{
+    GdkDisplay* pDisplay = gdk_display_get_default();
+    GdkMonitor* pMonitor = nullptr;
+    if (pParent != nullptr && gtk_widget_get_window(GTK_WIDGET(pParent)) != nullptr)
+        pMonitor =
+            gdk_display_get_monitor_at_window(pDisplay, gtk_widget_get_window(GTK_WIDGET(pParent)));
+    if (pMonitor == nullptr)
+        pMonitor = gdk_display_get_primary_monitor(pDisplay);
+    if (pMonitor == nullptr && gdk_display_get_n_monitors(pDisplay) > 0)
+        pMonitor = gdk_display_get_monitor(pDisplay, 0);
+    if (pMonitor == nullptr)
+        return 768;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(pMonitor, &area);
+    return area.height;
+}
+
+// How tall the box's label would be, counted in lines without laying the text out.
+bool TooTallForLabel(const std::wstring& strText, int nLineHeight, int nScreenHeight)
+{
+    long long nLines = 0;
+    size_t nStart = 0;
+    while (nStart <= strText.size())
+    {
+        size_t nEnd = strText.find(L'\n', nStart);
+        if (nEnd == std::wstring::npos)
+            nEnd = strText.size();
+        nLines += std::max<long long>(
+            1, static_cast<long long>((nEnd - nStart + LABEL_WRAP_CHARS - 1) / LABEL_WRAP_CHARS));
+        if (nLines * nLineHeight >
+            static_cast<long long>(nScreenHeight) * TEXT_AREA_SCREEN_PERCENT / 100)
+            return true;
+        nStart = nEnd + 1;
+    }
+    return false;
+}
+
+// The text as the area shows it, cut into short lines; the offsets of the breaks it added.
+std::wstring CutIntoLines(const std::wstring& strText, std::vector<int>& softBreaks)
+{
+    std::wstring strShown;
+    strShown.reserve(strText.size() + strText.size() / AREA_LINE_CHARS + 1);
+    size_t nLineStart = 0;
+    size_t nLastCut = std::wstring::npos; // just after an arrow or a space
+    for (size_t i = 0; i < strText.size(); ++i)
+    {
+        const wchar_t ch = strText[i];
+        strShown += ch;
+        if (ch == L'\n')
+        {
+            nLineStart = strShown.size();
+            nLastCut = std::wstring::npos;
+            continue;
+        }
+        if (ch == L' ' || (ch == L'>' && i >= 2 && strText.compare(i - 2, 3, L"-->") == 0))
+            nLastCut = strShown.size();
+        if (strShown.size() - nLineStart < AREA_LINE_CHARS || i + 1 == strText.size())
+            continue;
+        // A name too long for a line is cut where it reaches twice the length.
+        size_t nCut = nLastCut;
+        if (nCut == std::wstring::npos || nCut <= nLineStart)
+        {
+            if (strShown.size() - nLineStart < 2 * AREA_LINE_CHARS)
+                continue;
+            nCut = strShown.size();
+        }
+        strShown.insert(nCut, 1, L'\n');
+        softBreaks.push_back(static_cast<int>(nCut));
+        nLineStart = nCut + 1;
+        nLastCut = std::wstring::npos;
+    }
+    return strShown;
+}
+
+// The text between two places of the area, without the breaks it added.
+std::string AreaText(GtkTextBuffer* pBuffer, const GtkTextIter* pFrom, const GtkTextIter* pTo)
+{
+    GtkTextTag* pTag =
+        gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(pBuffer), SOFT_BREAK_TAG);
+    std::string strText;
+    GtkTextIter at = *pFrom;
+    while (gtk_text_iter_compare(&at, pTo) < 0)
+    {
+        GtkTextIter next = at;
+        if (!gtk_text_iter_forward_to_tag_toggle(&next, pTag) ||
+            gtk_text_iter_compare(&next, pTo) > 0)
+            next = *pTo;
+        if (!gtk_text_iter_has_tag(&at, pTag))
+        {
+            gchar* pszPart = gtk_text_iter_get_text(&at, &next);
+            strText += pszPart;
+            g_free(pszPart);
+        }
+        at = next;
+    }
+    return strText;
+}
+
+void CopyAreaSelection(GtkTextView* pView, gpointer)
+{
+    g_signal_stop_emission_by_name(pView, "copy-clipboard");
+    GtkTextBuffer* pBuffer = gtk_text_view_get_buffer(pView);
+    GtkTextIter from;
+    GtkTextIter to;
+    if (!gtk_text_buffer_get_selection_bounds(pBuffer, &from, &to))
+        return;
+    const std::string strText = AreaText(pBuffer, &from, &to);
+    gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(pView), GDK_SELECTION_CLIPBOARD),
+                           strText.c_str(), static_cast<gint>(strText.size()));
+}
+
+// A read-only, selectable, scrolling text of bounded size; copying gives the text unchanged.
+GtkWidget* NewTextArea(const std::wstring& strText, GtkWidget* pNear)
+{
+    std::vector<int> softBreaks;
+    const std::string strShown = AfxWideToUtf8(CutIntoLines(strText, softBreaks));
+    GtkTextBuffer* pBuffer = gtk_text_buffer_new(nullptr);
+    gtk_text_buffer_set_text(pBuffer, strShown.c_str(), static_cast<gint>(strShown.size()));
+    GtkTextTag* pTag = gtk_text_buffer_create_tag(pBuffer, SOFT_BREAK_TAG, nullptr);
+    for (const int nOffset : softBreaks)
+    {
+        GtkTextIter from;
+        GtkTextIter to;
+        gtk_text_buffer_get_iter_at_offset(pBuffer, &from, nOffset);
+        to = from;
+        gtk_text_iter_forward_char(&to);
+        gtk_text_buffer_apply_tag(pBuffer, pTag, &from, &to);
+    }
+    GtkWidget* pView = gtk_text_view_new_with_buffer(pBuffer);
+    g_object_unref(pBuffer);
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(pView), FALSE);
+    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(pView), TRUE);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(pView), GTK_WRAP_WORD_CHAR);
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(pView), 4);
+    gtk_text_view_set_right_margin(GTK_TEXT_VIEW(pView), 4);
+    g_signal_connect(pView, "copy-clipboard", G_CALLBACK(CopyAreaSelection), nullptr);
+
+    PangoContext* pContext = gtk_widget_get_pango_context(pNear);
+    PangoFontMetrics* pMetrics =
+        pango_context_get_metrics(pContext, pango_context_get_font_description(pContext), nullptr);
+    const int nCharWidth = pango_font_metrics_get_approximate_char_width(pMetrics) / PANGO_SCALE;
+    const int nLineHeight =
+        (pango_font_metrics_get_ascent(pMetrics) + pango_font_metrics_get_descent(pMetrics)) /
+        PANGO_SCALE;
+    pango_font_metrics_unref(pMetrics);
+
+    GtkWidget* pScrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(pScrolled), GTK_POLICY_NEVER,
+                                   GTK_POLICY_ALWAYS);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(pScrolled), GTK_SHADOW_IN);
+    gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(pScrolled),
+                                              nCharWidth * static_cast<int>(AREA_LINE_CHARS + 6));
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(pScrolled),
+                                               nLineHeight * AREA_LINES_SHOWN);
+    gtk_container_add(GTK_CONTAINER(pScrolled), pView);
+    gtk_widget_show_all(pScrolled);
+    return pScrolled;
+}
+
+int LineHeightOf(GtkWidget* pWidget)
+{
+    PangoContext* pContext = gtk_widget_get_pango_context(pWidget);
+    PangoFontMetrics* pMetrics =
+        pango_context_get_metrics(pContext, pango_context_get_font_description(pContext), nullptr);
+    const int nHeight =
+        (pango_font_metrics_get_ascent(pMetrics) + pango_font_metrics_get_descent(pMetrics)) /
+        PANGO_SCALE;
+    pango_font_metrics_unref(pMetrics);
+    return std::max(1, nHeight);
+}
+
+struct ShownBox
+{
+    GtkWidget* pDialog;
+    GtkWidget* pArea; // the scrolling text area, null when the label shows the text
+    MessageBoxShown shown;
+    guint nIdle = 0;
+};
+
+// Once the box has been drawn, and before the text area lays out the lines out of view, tells
+// the observer what is on screen and answers for the user.
+gboolean AnswerForObserver(gpointer pData)
+{
+    auto* pBox = static_cast<ShownBox*>(pData);
+    pBox->nIdle = 0;
+    GtkAllocation allocation{};
+    gtk_widget_get_allocation(pBox->pDialog, &allocation);
+    pBox->shown.nWidth = allocation.width;
+    pBox->shown.nHeight = allocation.height;
+    if (pBox->pArea != nullptr)
+    {
+        GtkTextBuffer* pBuffer =
+            gtk_text_view_get_buffer(GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(pBox->pArea))));
+        GtkTextIter from;
+        GtkTextIter to;
+        gtk_text_buffer_get_bounds(pBuffer, &from, &to);
+        pBox->shown.bTextArea = true;
+        pBox->shown.strCopied = AfxUtf8ToWide(AreaText(pBuffer, &from, &to));
+    }
+    gtk_dialog_response(GTK_DIALOG(pBox->pDialog), g_messageBoxObserver(pBox->shown));
+    return G_SOURCE_REMOVE;
+}
+
+gboolean BoxDrawn(GtkWidget*, cairo_t*, gpointer pData)
+{
+    auto* pBox = static_cast<ShownBox*>(pData);
+    if (pBox->nIdle == 0 && g_messageBoxObserver)
+        pBox->nIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, AnswerForObserver, pBox, nullptr);
+    return FALSE;
 }
 } // namespace
 
@@ -217,6 +444,18 @@ bool AfxHandlingUserInput()
            type == GDK_KEY_RELEASE || type == GDK_TOUCH_END;
 }
 
+MessageBoxObserver AfxSetMessageBoxObserver(MessageBoxObserver observer)
+{
+    MessageBoxObserver previous = std::move(g_messageBoxObserver);
+    g_messageBoxObserver = std::move(observer);
+    return previous;
+}
+
+int AfxScreenHeight()
+{
+    return WorkAreaHeight(nullptr);
+}
+
 void AfxIterateToolkit()
 {
     while (g_main_context_iteration(nullptr, FALSE))
@@ -310,9 +549,13 @@ int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxS
         break;
     }
     GtkWindow* pParentWindow = GtkWindowOf(pParent);
-    GtkWidget* pDialog =
-        gtk_message_dialog_new(pParentWindow, GTK_DIALOG_MODAL, messageType, GTK_BUTTONS_NONE, "%s",
-                               static_cast<const char*>(strText.utf8_str()));
+    const std::wstring strWide = strText.ToStdWstring();
+    GtkWidget* pDialog = gtk_message_dialog_new(pParentWindow, GTK_DIALOG_MODAL, messageType,
+                                                GTK_BUTTONS_NONE, "%s", "");
+    const bool bArea =
+        TooTallForLabel(strWide, LineHeightOf(pDialog), WorkAreaHeight(pParentWindow));
+    if (!bArea)
+        g_object_set(pDialog, "text", static_cast<const char*>(strText.utf8_str()), nullptr);
     gtk_window_set_title(GTK_WINDOW(pDialog), strCaption.utf8_str());
     // Message dialogs of this toolkit version show no picture of their own.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -320,6 +563,23 @@ int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxS
     gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(pDialog), pImage);
     gtk_widget_show(pImage);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    ShownBox box{pDialog, nullptr, {strWide, strCaption.ToStdWstring()}};
+    if (bArea)
+    {
+        // The label stays empty and hidden; the text goes where it can scroll and be copied.
+        GtkWidget* pMessageArea = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(pDialog));
+        GList* pChildren = gtk_container_get_children(GTK_CONTAINER(pMessageArea));
+        for (GList* pNode = pChildren; pNode != nullptr; pNode = pNode->next)
+        {
+            gtk_widget_set_no_show_all(GTK_WIDGET(pNode->data), TRUE);
+            gtk_widget_hide(GTK_WIDGET(pNode->data));
+        }
+        g_list_free(pChildren);
+        box.pArea = NewTextArea(strWide, pDialog);
+        gtk_box_pack_start(GTK_BOX(pMessageArea), box.pArea, TRUE, TRUE, 0);
+    }
+    if (g_messageBoxObserver)
+        g_signal_connect_after(pDialog, "draw", G_CALLBACK(BoxDrawn), &box);
 
     struct Button
     {
@@ -347,6 +607,8 @@ int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxS
     gtk_dialog_set_default_response(GTK_DIALOG(pDialog), buttons.front().nID);
 
     const int nResponse = gtk_dialog_run(GTK_DIALOG(pDialog));
+    if (box.nIdle != 0)
+        g_source_remove(box.nIdle);
     gtk_widget_destroy(pDialog);
     if (nResponse > 0)
         return nResponse;

@@ -36,6 +36,23 @@ BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers = 0);
 BOOL AfxSimulateKeyPresses(const std::vector<std::pair<UINT, UINT>>& keys);
 // Moves the pointer to the middle of the window and clicks the left button.
 BOOL AfxSimulateClick(CWnd* pWnd);
+// A native message box as it stands on screen once drawn.
+struct MessageBoxShown
+{
+    std::wstring strText;
+    std::wstring strCaption;
+    int nWidth = 0; // of the whole box, in pixels
+    int nHeight = 0;
+    bool bTextArea = false;      // the text is in a scrolling area, not in the label
+    std::wstring strCopied = {}; // what copying the whole area gives
+};
+// While set, each native message box (shown when no message box hook is set) is described to the
+// observer once it is on screen and closed with the button id the observer returns. Returns the
+// observer it replaces.
+using MessageBoxObserver = std::function<int(const MessageBoxShown&)>;
+MessageBoxObserver AfxSetMessageBoxObserver(MessageBoxObserver observer);
+// The height of the screen's work area, in pixels.
+int AfxScreenHeight();
 // Failed internal checks the toolkit has reported since it opened.
 int AfxToolkitCheckFailures();
 // The native single-choice control the layer's drop-down list replaces, filled one name at a
