@@ -122,6 +122,7 @@ class CMapComboBox : public wxComboCtrl
 public:
     CMapComboBox(wxWindow* pParent, int nID, const wxPoint& pos, int nWidth, int nDropHeight,
                  const wxString& strAccessibleName);
+    ~CMapComboBox() override;
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
     int GetCurSel() const { return m_nCurSel; }
@@ -141,7 +142,7 @@ public:
     int PageRows() const;
 
 private:
-    void SelectionChanged();
+    void SelectionChanged(int nPrevious);
     int FindPrefix(const std::wstring& strPrefix, int nStart) const;
 
     std::vector<std::wstring> m_items;
@@ -226,7 +227,12 @@ enum class AccessibleRole
     Table,
 };
 void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, AccessibleRole role);
-void AfxAccessibleSetValue(wxWindow* pWindow, const wxString& strValue);
+// A map list's accessible object announces the map now chosen (nPrevious the one before).
+void AfxAccessibleSelectionChanged(CMapComboBox* pCombo, int nPrevious);
+// The names of a map list changed: items made for readers before name nothing any more.
+void AfxAccessibleItemsChanged(CMapComboBox* pCombo);
+// The map list goes away; its accessible object may outlive it and answers nothing more.
+void AfxAccessibleDetach(CMapComboBox* pCombo);
 // Native table settings the toolkit does not offer.
 void AfxTableSetGridLines(wxDataViewCtrl* pView, bool bGrid);
 void AfxTableSetFixedHeightMode(wxDataViewCtrl* pView, bool bFixed);

@@ -187,7 +187,9 @@ class Editor:
         click(self.buttons[label])
 
     def selection(self, combo):
-        return self.combos[combo].description
+        """The chosen map's name, as a reader hears it: the selected item; "" for none."""
+        chosen = self.combos[combo].querySelection()
+        return chosen.getSelectedChild(0).name if chosen.nSelectedChildren else ""
 
     def choose(self, combo, index, name):
         """Drops the map list down with a click and walks it with the keys to entry index."""
