@@ -47,7 +47,7 @@ TEST_F(MnemonicTest, AltLetterPressesItsButtonWhicheverControlHasTheFocus)
         {
             m_dlg.m_commands.clear();
             AfxSimulateKeyPress(nKey, MOD_ALT);
-            // A button pressed by its mnemonic shows itself pressed for a moment, then clicks.
+            // The command runs as the key arrives; the wait covers the display server only.
             AfxPumpMessagesUntil([&] { return !m_dlg.m_commands.empty(); }, 2000);
             EXPECT_EQ(m_dlg.m_commands, std::vector<int>{nID})
                 << "Alt+" << static_cast<char>(nKey) << " with the focus on " << nFocus;
