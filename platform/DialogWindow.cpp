@@ -295,7 +295,7 @@ void CDialogWindow::OnClose(wxCloseEvent& event)
         event.Skip();
         return;
     }
-    Dispatch(WM_CLOSE, 0, 0);
+    DispatchInOrder(WM_CLOSE, 0);
 }
 
 bool CDialogWindow::AnyPopupShown() const

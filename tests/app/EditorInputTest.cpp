@@ -56,6 +56,23 @@ TEST_F(MnemonicTest, AltLetterPressesItsButtonWhicheverControlHasTheFocus)
     }
 }
 
+TEST_F(MnemonicTest, SpaceOrEnterOnAFocusedButtonPressesItAtOnce)
+{
+    LoadMaps(3);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    for (UINT nKey : {VK_SPACE, VK_RETURN})
+    {
+        m_dlg.GetDlgItem(IDC_PATH_FINDER)->SetFocus();
+        AfxPumpMessages();
+        m_dlg.m_commands.clear();
+        AfxSimulateKeyPress(nKey);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<int>{IDC_PATH_FINDER}) << "key " << nKey;
+        // Nothing more comes later: the toolkit's own press of the button was not made.
+        AfxPumpMessagesUntil([] { return false; }, 400);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<int>{IDC_PATH_FINDER}) << "key " << nKey;
+    }
+}
+
 using KeyboardTest = EditorFixture<>;
 
 TEST_F(KeyboardTest, MapListsWorkByKeyboardAlone)
