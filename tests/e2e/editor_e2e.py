@@ -189,7 +189,8 @@ class Editor:
     def selection(self, combo):
         """The chosen map's name, as a reader hears it: the selected item; "" for none."""
         chosen = self.combos[combo].querySelection()
-        return chosen.getSelectedChild(0).name if chosen.nSelectedChildren else ""
+        item = chosen.getSelectedChild(0) if chosen.nSelectedChildren else None
+        return item.name if item is not None else ""
 
     def choose(self, combo, index, name):
         """Drops the map list down with a click and walks it with the keys to entry index."""
