@@ -151,6 +151,11 @@ CMapComboBox::CMapComboBox(wxWindow* pParent, int nID, const wxPoint& pos, int n
     AfxAccessibleDescribe(this, m_strAccessibleName, AccessibleRole::ComboBox);
 }
 
+CMapComboBox::~CMapComboBox()
+{
+    AfxAccessibleDetach(this);
+}
+
 int CMapComboBox::RowHeight() const
 {
     return GetCharHeight() + FromDIP(4);
@@ -172,8 +177,9 @@ int CMapComboBox::SetCurSel(int nSelect)
     {
         if (m_nCurSel != -1)
         {
+            const int nPrevious = m_nCurSel;
             m_nCurSel = -1;
-            SelectionChanged();
+            SelectionChanged(nPrevious);
         }
         return CB_ERR;
     }
@@ -181,8 +187,9 @@ int CMapComboBox::SetCurSel(int nSelect)
         return CB_ERR;
     if (nSelect != m_nCurSel)
     {
+        const int nPrevious = m_nCurSel;
         m_nCurSel = nSelect;
-        SelectionChanged();
+        SelectionChanged(nPrevious);
     }
     return nSelect;
 }
@@ -200,7 +207,8 @@ void CMapComboBox::ResetContent()
     m_items.shrink_to_fit();
     m_nCurSel = -1;
     static_cast<CMapListPopup*>(m_pPopup)->RowsChanged();
-    SelectionChanged();
+    AfxAccessibleItemsChanged(this);
+    SelectionChanged(-1);
 }
 
 void CMapComboBox::Reserve(int nItems)
@@ -209,18 +217,19 @@ void CMapComboBox::Reserve(int nItems)
         m_items.reserve(static_cast<size_t>(nItems));
 }
 
-void CMapComboBox::SelectionChanged()
+void CMapComboBox::SelectionChanged(int nPrevious)
 {
     Refresh();
-    AfxAccessibleSetValue(this, CurrentText());
+    AfxAccessibleSelectionChanged(this, nPrevious);
 }
 
 void CMapComboBox::SelectByUser(int nIndex, bool bAlways)
 {
     if (nIndex == m_nCurSel && !bAlways)
         return;
+    const int nPrevious = m_nCurSel;
     m_nCurSel = nIndex;
-    SelectionChanged();
+    SelectionChanged(nPrevious);
     wxCommandEvent event(wxEVT_COMBOBOX, GetId());
     event.SetEventObject(this);
     event.SetInt(nIndex);

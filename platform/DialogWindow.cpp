@@ -192,8 +192,75 @@ void CDialogWindow::EndWith(int nResult)
 
 void CDialogWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (m_pOwner != nullptr)
-        m_pOwner->SendMessage(message, wParam, lParam);
+    if (m_pOwner == nullptr)
+        return;
+    ++m_nDispatching;
+    m_pOwner->SendMessage(message, wParam, lParam);
+    --m_nDispatching;
+    // The handler's changes to the lists reach the native controls together, now it is done.
+    for (const auto& pChild : m_children)
+    {
+        if (pChild->kind == AfxWindow::Kind::ListView)
+            static_cast<CReportListView*>(pChild->pWindow)->Flush();
+    }
+    if (m_nDispatching == 0 && !m_queued.empty())
+        ScheduleQueued();
+}
+
+void CDialogWindow::DispatchInOrder(UINT message, WPARAM wParam)
+{
+    RunQueued();
+    Dispatch(message, wParam, 0);
+}
+
+void CDialogWindow::ScheduleQueued()
+{
+    if (m_bQueueScheduled)
+        return;
+    m_bQueueScheduled = true;
+    CallAfter(
+        [this]
+        {
+            m_bQueueScheduled = false;
+            RunQueued();
+        });
+}
+
+void CDialogWindow::RunQueued()
+{
+    // One command at a time: a command whose modal box is open lets the loop run, and the next
+    // one waits until it has returned.
+    while (m_nDispatching == 0 && !m_queued.empty() && m_pOwner != nullptr)
+    {
+        const auto [message, wParam] = m_queued.front();
+        m_queued.pop_front();
+        Dispatch(message, wParam, 0);
+    }
+}
+
+AfxWindow* CDialogWindow::MnemonicButton(int nKeyCode)
+{
+    for (const auto& pChild : m_children)
+    {
+        if (pChild->kind != AfxWindow::Kind::Button || !pChild->pWindow->IsShown() ||
+            !pChild->pWindow->IsEnabled())
+            continue;
+        const wxString strLabel = pChild->pWindow->GetLabel();
+        for (size_t i = 0; i + 1 < strLabel.length(); ++i)
+        {
+            if (strLabel[i] != '&')
+                continue;
+            if (strLabel[i + 1] == '&')
+            {
+                ++i;
+                continue;
+            }
+            if (nKeyCode < 0x80 && wxToupper(strLabel[i + 1]) == wxToupper(nKeyCode))
+                return pChild.get();
+            break;
+        }
+    }
+    return nullptr;
 }
 
 void CDialogWindow::OnButton(wxCommandEvent& event)
@@ -204,11 +271,19 @@ void CDialogWindow::OnButton(wxCommandEvent& event)
         event.Skip();
         return;
     }
+    const WPARAM wParam = MAKEWPARAM(static_cast<unsigned>(pRecord->nID), BN_CLICKED);
+    if (AfxHandlingUserInput())
+    {
+        // A click of the pointer is handled inside it, so the keys typed after it come after it.
+        DispatchInOrder(WM_COMMAND, wParam);
+        return;
+    }
     // Handled from the message loop, not inside the toolkit's click: a command that opens a modal
     // box must not hold up whoever pressed the button. Assistive technology presses buttons over
-    // its bus and cannot read the box until the press has returned.
-    const WPARAM wParam = MAKEWPARAM(static_cast<unsigned>(pRecord->nID), BN_CLICKED);
-    CallAfter([this, wParam] { Dispatch(WM_COMMAND, wParam, 0); });
+    // its bus and cannot read the box until the press has returned. The next input that arrives
+    // runs what is queued first.
+    m_queued.emplace_back(WM_COMMAND, wParam);
+    ScheduleQueued();
 }
 
 void CDialogWindow::OnComboBox(wxCommandEvent& event)
@@ -219,7 +294,7 @@ void CDialogWindow::OnComboBox(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pRecord->nID), CBN_SELCHANGE), 0);
+    DispatchInOrder(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pRecord->nID), CBN_SELCHANGE));
 }
 
 void CDialogWindow::OnClose(wxCloseEvent& event)
@@ -229,7 +304,7 @@ void CDialogWindow::OnClose(wxCloseEvent& event)
         event.Skip();
         return;
     }
-    Dispatch(WM_CLOSE, 0, 0);
+    DispatchInOrder(WM_CLOSE, 0);
 }
 
 bool CDialogWindow::AnyPopupShown() const
@@ -244,15 +319,42 @@ bool CDialogWindow::AnyPopupShown() const
 
 void CDialogWindow::OnCharHook(wxKeyEvent& event)
 {
-    if (m_pOwner != nullptr && AfxPreTranslateKey(m_pOwner, event))
+    if (m_pOwner == nullptr)
+    {
+        event.Skip();
         return;
-    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers() && !AnyPopupShown() &&
-        m_pOwner != nullptr)
+    }
+    // A key comes after every command queued before it, whichever control it goes to.
+    RunQueued();
+    if (m_pOwner == nullptr || AfxPreTranslateKey(m_pOwner, event))
+        return;
+    const int nKey = event.GetKeyCode();
+    if (nKey == WXK_ESCAPE && !event.HasAnyModifiers() && !AnyPopupShown())
     {
         Dispatch(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return;
     }
-    event.Skip();
+    // The toolkit would click a button reached by its mnemonic, or by Space or Enter, only a
+    // moment later, after the keys typed meanwhile; the button is clicked here instead, when its
+    // key is pressed.
+    AfxWindow* pButton = nullptr;
+    if (event.AltDown() && !event.ControlDown() && !event.MetaDown() && !AnyPopupShown())
+    {
+        pButton = MnemonicButton(nKey);
+    }
+    else if (!event.HasAnyModifiers() && (nKey == WXK_SPACE || nKey == WXK_RETURN ||
+                                          nKey == WXK_NUMPAD_ENTER || nKey == WXK_NUMPAD_SPACE))
+    {
+        AfxWindow* pFocus = AfxFindWindow(wxWindow::FindFocus());
+        if (pFocus != nullptr && pFocus->kind == AfxWindow::Kind::Button && pFocus != &m_self)
+            pButton = pFocus;
+    }
+    if (pButton == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pButton->nID), BN_CLICKED), 0);
 }
 
 void CDialogWindow::OnContextMenu(wxContextMenuEvent& event)

@@ -30,6 +30,9 @@ bool AfxSendKeyThroughDisplay(UINT nKey, UINT nModifiers)
     case VK_ESCAPE:
         keysym = XK_Escape;
         break;
+    case VK_SPACE:
+        keysym = XK_space;
+        break;
     case VK_PRIOR:
         keysym = XK_Page_Up;
         break;

@@ -5,13 +5,14 @@
 class CReportModel : public wxDataViewVirtualListModel
 {
 public:
-    explicit CReportModel(const std::deque<CReportListView::Row>& rows) : m_rows(rows) {}
+    explicit CReportModel(const CReportListView& view) : m_view(view) {}
 
     void GetValueByRow(wxVariant& variant, unsigned int nRow, unsigned int nCol) const override
     {
-        // While a reset is pending the table may still ask for rows that are gone.
-        if (nRow < m_rows.size() && nCol < m_rows[nRow].cells.size())
-            variant = wxString(m_rows[nRow].cells[nCol]);
+        // While changes wait the table may still ask for rows that are gone.
+        const CReportListView::Row* pRow = m_view.RowAt(static_cast<int>(nRow));
+        if (pRow != nullptr && nCol < pRow->cells.size())
+            variant = wxString(pRow->cells[nCol]);
         else
             variant = wxString();
     }
@@ -19,7 +20,7 @@ public:
     bool SetValueByRow(const wxVariant&, unsigned int, unsigned int) override { return false; }
 
 private:
-    const std::deque<CReportListView::Row>& m_rows;
+    const CReportListView& m_view;
 };
 
 CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
@@ -28,14 +29,13 @@ CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos,
     long style = (dwStyle & LVS_SINGLESEL) != 0 ? wxDV_SINGLE : wxDV_MULTIPLE;
     style |= (dwStyle & WS_BORDER) != 0 ? wxBORDER_THEME : wxBORDER_NONE;
     Create(pParent, nID, pos, size, style);
-    m_pModel = new CReportModel(m_rows);
+    m_pModel = new CReportModel(*this);
     AssociateModel(m_pModel);
     m_pModel->DecRef();
     Bind(wxEVT_DATAVIEW_SELECTION_CHANGED,
          [this](wxDataViewEvent& event)
          {
-             if (!m_bDeleting)
-                 m_nUnselectedAbove = 0;
+             m_nUnselectedAbove = 0;
              event.Skip();
          });
     AfxAccessibleDescribe(this, strAccessibleName, AccessibleRole::Table);
@@ -92,6 +92,19 @@ wxSize CReportListView::ClientSize() const
     return wxSize(std::max(0, size.x - 2 * nFrame), std::max(0, size.y - 2 * nFrame));
 }
 
+CReportListView::Row& CReportListView::RowRef(int nItem)
+{
+    const auto nAt = static_cast<size_t>(nItem);
+    return m_rows[nAt < m_nGapAt ? nAt : nAt + m_nGapSize];
+}
+
+const CReportListView::Row* CReportListView::RowAt(int nItem) const
+{
+    if (nItem < 0 || nItem >= GetItemCount())
+        return nullptr;
+    return &const_cast<CReportListView*>(this)->RowRef(nItem);
+}
+
 void CReportListView::ScheduleFlush()
 {
     if (m_bFlushScheduled)
@@ -105,31 +118,72 @@ void CReportListView::ScheduleFlush()
         });
 }
 
+void CReportListView::HoldChanges()
+{
+    if (m_bResetPending)
+        return;
+    for (Row& row : m_rows)
+        row.bSelected = false;
+    for (const int nRow : AfxTableSelectedRows(this))
+    {
+        if (nRow < GetItemCount())
+            RowRef(nRow).bSelected = true;
+    }
+    m_bResetPending = true;
+    ScheduleFlush();
+}
+
+void CReportListView::CloseGap()
+{
+    if (m_nGapSize == 0)
+        return;
+    const auto itGap = m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt);
+    m_rows.erase(itGap, itGap + static_cast<std::ptrdiff_t>(m_nGapSize));
+    m_nGapAt = 0;
+    m_nGapSize = 0;
+}
+
 void CReportListView::Flush()
 {
     if (!m_bResetPending)
         return;
+    CloseGap();
     m_bResetPending = false;
-    m_nUnselectedAbove = 0;
     m_pModel->Reset(static_cast<unsigned>(m_rows.size()));
+    const int nCount = GetItemCount();
+    if (m_nCursorAfter >= 0 && nCount > 0)
+        AfxTableSetCursor(this, std::min(m_nCursorAfter, nCount - 1));
+    m_nCursorAfter = -1;
+    std::vector<std::pair<int, int>> runs;
+    for (int nRow = 0; nRow < nCount; ++nRow)
+    {
+        if (!m_rows[static_cast<size_t>(nRow)].bSelected)
+            continue;
+        if (!runs.empty() && runs.back().second == nRow - 1)
+            runs.back().second = nRow;
+        else
+            runs.emplace_back(nRow, nRow);
+    }
+    if (!runs.empty())
+        AfxTableSelectRuns(this, runs);
+    m_nUnselectedAbove = 0;
 }
 
 int CReportListView::InsertItem(int nItem, const std::wstring& strText)
 {
     if (nItem < 0)
         return -1;
+    CloseGap();
     nItem = std::min(nItem, GetItemCount());
     // An empty table has no selection to keep, so a run of insertions into it is shown at once.
     if (m_rows.empty())
-        m_bResetPending = true;
+        HoldChanges();
     Row row;
     row.cells.resize(std::max(1u, GetColumnCount()));
     row.cells[0] = strText;
     m_rows.insert(m_rows.begin() + nItem, std::move(row));
     m_nUnselectedAbove = 0;
-    if (m_bResetPending)
-        ScheduleFlush();
-    else
+    if (!m_bResetPending)
         m_pModel->RowInserted(static_cast<unsigned>(nItem));
     return nItem;
 }
@@ -138,7 +192,7 @@ bool CReportListView::SetItemText(int nItem, int nSubItem, const std::wstring& s
 {
     if (nItem < 0 || nItem >= GetItemCount() || nSubItem < 0)
         return false;
-    std::vector<std::wstring>& cells = m_rows[static_cast<size_t>(nItem)].cells;
+    std::vector<std::wstring>& cells = RowRef(nItem).cells;
     if (static_cast<size_t>(nSubItem) >= cells.size())
         cells.resize(static_cast<size_t>(nSubItem) + 1);
     cells[static_cast<size_t>(nSubItem)] = strText;
@@ -147,46 +201,60 @@ bool CReportListView::SetItemText(int nItem, int nSubItem, const std::wstring& s
     return true;
 }
 
-const CReportListView::Row* CReportListView::RowAt(int nItem) const
-{
-    if (nItem < 0 || nItem >= GetItemCount())
-        return nullptr;
-    return &m_rows[static_cast<size_t>(nItem)];
-}
-
 bool CReportListView::SetItemData(int nItem, DWORD_PTR dwData)
 {
     if (nItem < 0 || nItem >= GetItemCount())
         return false;
-    m_rows[static_cast<size_t>(nItem)].dwData = dwData;
+    RowRef(nItem).dwData = dwData;
     return true;
 }
 
 bool CReportListView::DeleteItem(int nItem)
 {
-    Flush();
     if (nItem < 0 || nItem >= GetItemCount())
         return false;
-    m_rows.erase(m_rows.begin() + nItem);
+    HoldChanges();
+    // The gap moves to the row, then takes it in.
+    const auto nAt = static_cast<size_t>(nItem);
+    if (m_nGapSize == 0)
+    {
+        m_nGapAt = nAt;
+    }
+    else if (nAt > m_nGapAt)
+    {
+        const auto itFrom = m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt + m_nGapSize);
+        std::move(itFrom, itFrom + static_cast<std::ptrdiff_t>(nAt - m_nGapAt),
+                  m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt));
+        m_nGapAt = nAt;
+    }
+    else if (nAt < m_nGapAt)
+    {
+        const auto itBegin = m_rows.begin() + static_cast<std::ptrdiff_t>(nAt);
+        std::move_backward(itBegin, m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt),
+                           m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt + m_nGapSize));
+        m_nGapAt = nAt;
+    }
+    ++m_nGapSize;
+    m_rows[m_nGapAt + m_nGapSize - 1] = Row();
+    m_nCursorAfter = nItem;
     if (nItem < m_nUnselectedAbove)
         --m_nUnselectedAbove;
-    m_bDeleting = true;
-    AfxTableHoldSelection(this, [&] { m_pModel->RowDeleted(static_cast<unsigned>(nItem)); });
-    m_bDeleting = false;
     return true;
 }
 
 void CReportListView::DeleteAllItems()
 {
     m_rows.clear();
+    m_nGapAt = 0;
+    m_nGapSize = 0;
     m_nUnselectedAbove = 0;
+    m_nCursorAfter = -1;
     m_bResetPending = true;
     ScheduleFlush();
 }
 
 int CReportListView::GetNextItem(int nItem, int nFlags)
 {
-    Flush();
     const int nCount = GetItemCount();
     const bool bSelected = (nFlags & LVNI_SELECTED) != 0;
     int nRow = nItem < 0 ? 0 : nItem + 1;
@@ -204,8 +272,18 @@ int CReportListView::GetNextItem(int nItem, int nFlags)
 
 bool CReportListView::SetSelected(int nItem, bool bSelected)
 {
-    Flush();
     m_nUnselectedAbove = 0;
+    if (nItem < -1 || nItem >= GetItemCount())
+        return false;
+    if (m_bResetPending)
+    {
+        if (nItem >= 0)
+            RowRef(nItem).bSelected = bSelected;
+        else
+            for (int nRow = 0; nRow < GetItemCount(); ++nRow)
+                RowRef(nRow).bSelected = bSelected;
+        return true;
+    }
     if (nItem == -1)
     {
         if (bSelected)
@@ -214,8 +292,6 @@ bool CReportListView::SetSelected(int nItem, bool bSelected)
             UnselectAll();
         return true;
     }
-    if (nItem < 0 || nItem >= GetItemCount())
-        return false;
     const wxDataViewItem item = m_pModel->GetItem(static_cast<unsigned>(nItem));
     if (bSelected)
         Select(item);
@@ -226,16 +302,21 @@ bool CReportListView::SetSelected(int nItem, bool bSelected)
 
 bool CReportListView::IsRowSelected(int nItem)
 {
-    Flush();
     if (nItem < 0 || nItem >= GetItemCount())
         return false;
+    if (m_bResetPending)
+        return RowRef(nItem).bSelected;
     return IsSelected(m_pModel->GetItem(static_cast<unsigned>(nItem)));
 }
 
 int CReportListView::SelectedCount()
 {
-    Flush();
-    return GetSelectedItemsCount();
+    if (!m_bResetPending)
+        return GetSelectedItemsCount();
+    int nSelected = 0;
+    for (int nRow = 0; nRow < GetItemCount(); ++nRow)
+        nSelected += RowRef(nRow).bSelected ? 1 : 0;
+    return nSelected;
 }
 
 bool CReportListView::EnsureRowVisible(int nItem)

@@ -83,6 +83,15 @@ BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers)
     return bOk ? TRUE : FALSE;
 }
 
+BOOL AfxSimulateKeyPresses(const std::vector<std::pair<UINT, UINT>>& keys)
+{
+    bool bOk = true;
+    for (const auto& [nKey, nModifiers] : keys)
+        bOk = AfxSendKeyThroughDisplay(nKey, nModifiers) && bOk;
+    Settle();
+    return bOk ? TRUE : FALSE;
+}
+
 BOOL AfxSimulateClick(CWnd* pWnd)
 {
     if (pWnd == nullptr || pWnd->m_hWnd == nullptr)

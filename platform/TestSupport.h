@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Key codes for AfxSimulateKeyPress besides the letters 'A' to 'Z' and digits.
 constexpr UINT VK_TAB = 0x09;
 constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_ESCAPE = 0x1B;
+constexpr UINT VK_SPACE = 0x20;
 constexpr UINT VK_PRIOR = 0x21;
 constexpr UINT VK_NEXT = 0x22;
 constexpr UINT VK_END = 0x23;
@@ -31,10 +33,30 @@ BOOL AfxPumpMessagesUntil(const std::function<bool()>& bDone, int nTimeoutMs);
 BOOL AfxActivateWindow(CWnd* pWnd);
 // Presses and releases a key, with modifiers held, as the display server would deliver it.
 BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers = 0);
+// Presses several keys one after the other with no pause between them, as a fast typist does,
+// then handles what they caused.
+BOOL AfxSimulateKeyPresses(const std::vector<std::pair<UINT, UINT>>& keys);
 // Moves the pointer to the middle of the window and clicks the left button.
 BOOL AfxSimulateClick(CWnd* pWnd);
 // Drops files on the window as the desktop's drag and drop would, through the window's drop target.
 BOOL AfxSimulateFileDrop(CWnd* pWnd, const std::vector<std::wstring>& files);
+// A native message box as it stands on screen once drawn.
+struct MessageBoxShown
+{
+    std::wstring strText;
+    std::wstring strCaption;
+    int nWidth = 0; // of the whole box, in pixels
+    int nHeight = 0;
+    bool bTextArea = false;      // the text is in a scrolling area, not in the label
+    std::wstring strCopied = {}; // what copying the whole area gives
+};
+// While set, each native message box (shown when no message box hook is set) is described to the
+// observer once it is on screen and closed with the button id the observer returns. Returns the
+// observer it replaces.
+using MessageBoxObserver = std::function<int(const MessageBoxShown&)>;
+MessageBoxObserver AfxSetMessageBoxObserver(MessageBoxObserver observer);
+// The height of the screen's work area, in pixels.
+int AfxScreenHeight();
 // Failed internal checks the toolkit has reported since it opened.
 int AfxToolkitCheckFailures();
 // The native single-choice control the layer's drop-down list replaces, filled one name at a

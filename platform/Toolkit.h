@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDialogWindow;
@@ -90,6 +91,12 @@ public:
 
 private:
     void Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // Runs what is queued, then this: notifications reach the owner in the order of their input.
+    void DispatchInOrder(UINT message, WPARAM wParam);
+    void ScheduleQueued();
+    void RunQueued();
+    // The enabled button whose label marks this key as its mnemonic, or null.
+    AfxWindow* MnemonicButton(int nKeyCode);
     void OnButton(wxCommandEvent& event);
     void OnComboBox(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -103,6 +110,11 @@ private:
     std::vector<std::unique_ptr<AfxWindow>> m_children;
     bool m_bModal = false;
     int m_nEndResult = IDCANCEL;
+    // Clicks that came from no input event of the display (assistive technology), waiting for
+    // the message loop.
+    std::deque<std::pair<UINT, WPARAM>> m_queued;
+    bool m_bQueueScheduled = false;
+    int m_nDispatching = 0;
 };
 
 // A drop-down list: the strings live here and the popup draws only the rows in view.
@@ -111,6 +123,7 @@ class CMapComboBox : public wxComboCtrl
 public:
     CMapComboBox(wxWindow* pParent, int nID, const wxPoint& pos, int nWidth, int nDropHeight,
                  const wxString& strAccessibleName);
+    ~CMapComboBox() override;
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
     int GetCurSel() const { return m_nCurSel; }
@@ -130,7 +143,7 @@ public:
     int PageRows() const;
 
 private:
-    void SelectionChanged();
+    void SelectionChanged(int nPrevious);
     int FindPrefix(const std::wstring& strPrefix, int nStart) const;
 
     std::vector<std::wstring> m_items;
@@ -143,6 +156,9 @@ private:
 };
 
 // A report view on a native table; rows live here and the table asks for the cells in view.
+// Changes made inside one handler reach the table together once it returns: a rebuild as one
+// reset, and so does a run of deletions, so deleting many rows costs time in proportion to the
+// rows. Until then the view keeps the selection of its rows itself.
 class CReportModel;
 
 class CReportListView : public wxDataViewCtrl
@@ -156,6 +172,7 @@ public:
     {
         std::vector<std::wstring> cells;
         DWORD_PTR dwData = 0;
+        bool bSelected = false; // kept only while changes wait for the table
     };
 
     DWORD SetExtendedStyle(DWORD dwStyle);
@@ -164,7 +181,7 @@ public:
     int GetColumnWidth(int nCol) const;
     wxSize ClientSize() const;
 
-    int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+    int GetItemCount() const { return static_cast<int>(m_rows.size() - m_nGapSize); }
     int InsertItem(int nItem, const std::wstring& strText);
     bool SetItemText(int nItem, int nSubItem, const std::wstring& strText);
     const Row* RowAt(int nItem) const;
@@ -176,24 +193,32 @@ public:
     bool IsRowSelected(int nItem);
     int SelectedCount();
     bool EnsureRowVisible(int nItem);
-    // Tells the table about rows changed since the last reset, if any.
+    // Tells the table about rows changed since it last heard, if any.
     void Flush();
-    const std::deque<Row>& Rows() const { return m_rows; }
 
 private:
+    Row& RowRef(int nItem);
+    // From here on changes wait for Flush; the table's selection is copied into the rows.
+    void HoldChanges();
+    void CloseGap();
     void ScheduleFlush();
     void UpdateFixedHeightMode();
 
+    // Rows deleted while changes wait leave a gap in m_rows at m_nGapAt, moved along as the
+    // deletions go down the list, so a run of them moves each row at most once.
     std::deque<Row> m_rows;
+    size_t m_nGapAt = 0;
+    size_t m_nGapSize = 0;
     CReportModel* m_pModel;
     DWORD m_dwExStyle = 0;
     bool m_bResetPending = false;
     bool m_bFlushScheduled = false;
+    // Where the table's cursor goes once deletions reach it; -1 when no row was deleted.
+    int m_nCursorAfter = -1;
     // Every row above this one is known to be unselected. Delete asks for the first selected row
     // after each removal; starting there keeps a large selection low in the list from costing
     // the square of its size.
     int m_nUnselectedAbove = 0;
-    bool m_bDeleting = false;
 };
 
 // Accessible names, roles and values for controls drawn by the layer.
@@ -203,7 +228,12 @@ enum class AccessibleRole
     Table,
 };
 void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, AccessibleRole role);
-void AfxAccessibleSetValue(wxWindow* pWindow, const wxString& strValue);
+// A map list's accessible object announces the map now chosen (nPrevious the one before).
+void AfxAccessibleSelectionChanged(CMapComboBox* pCombo, int nPrevious);
+// The names of a map list changed: items made for readers before name nothing any more.
+void AfxAccessibleItemsChanged(CMapComboBox* pCombo);
+// The map list goes away; its accessible object may outlive it and answers nothing more.
+void AfxAccessibleDetach(CMapComboBox* pCombo);
 // Native table settings the toolkit does not offer.
 void AfxTableSetGridLines(wxDataViewCtrl* pView, bool bGrid);
 void AfxTableSetFixedHeightMode(wxDataViewCtrl* pView, bool bFixed);
@@ -211,9 +241,11 @@ int AfxTableFrameWidth(wxDataViewCtrl* pView);
 // Headers drawn as buttons, as a report view's are, instead of greyed out.
 void AfxTableSetHeadersClickable(wxDataViewCtrl* pView);
 int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol);
-// Runs change while no row's selection can change. Removing the row that holds the native table's
-// cursor would otherwise move the cursor to a neighbour, select it alone and drop the rest.
-void AfxTableHoldSelection(wxDataViewCtrl* pView, const std::function<void()>& change);
+// The rows the native table has selected, top to bottom; selects runs of rows [first, last].
+std::vector<int> AfxTableSelectedRows(wxDataViewCtrl* pView);
+void AfxTableSelectRuns(wxDataViewCtrl* pView, const std::vector<std::pair<int, int>>& runs);
+// Puts the table's cursor on a row without changing which rows are selected.
+void AfxTableSetCursor(wxDataViewCtrl* pView, int nRow);
 // A native message box with the icon nType names; returns the id of the button pressed.
 int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxString& strCaption,
                            UINT nType);
@@ -232,6 +264,8 @@ struct NativeFileChoice
 };
 // Runs the native file chooser modally over pParent; IDOK or IDCANCEL.
 int AfxRunNativeFileDialog(wxWindow* pParent, NativeFileChoice& choice);
+// Whether the toolkit is handling a key or pointer event from the display right now.
+bool AfxHandlingUserInput();
 // Handles what the toolkit's main loop has ready, without waiting.
 void AfxIterateToolkit();
 // Presses a key (a VK_ code or a letter) with modifiers through the display server.

@@ -128,8 +128,54 @@ BENCHMARK(BM_DeleteSelectedRows)
     ->Args({2000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Path Finder across a world that is one long chain, from one end to the other: the search, the
+// text and the native message box until it is on screen and drawn, then closed with OK.
+void BM_RouteBoxOfAChain(benchmark::State& state)
+{
+    const int nMaps = static_cast<int>(state.range(0));
+    const std::vector<std::wstring> names = MapNames(nMaps);
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    probe.Graph() = std::make_unique<SparseGraph>(false);
+    for (int i = 0; i < nMaps; ++i)
+    {
+        probe.Graph()->AddNode(MapNode(i));
+        probe.From().AddString(names[static_cast<size_t>(i)]);
+        probe.To().AddString(names[static_cast<size_t>(i)]);
+    }
+    for (int i = 0; i + 1 < nMaps; ++i)
+        probe.Graph()->AddEdge(MapEdge(i, i + 1, 1.0));
+    probe.From().SetCurSel(0);
+    probe.To().SetCurSel(nMaps - 1);
+    AfxPumpMessages();
+    std::vector<MessageBoxShown> shown;
+    const MessageBoxObserver previous = AfxSetMessageBoxObserver(
+        [&shown](const MessageBoxShown& box)
+        {
+            shown.push_back(box);
+            return IDOK;
+        });
+    for (auto _ : state)
+    {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PATH_FINDER, BN_CLICKED), 0);
+        AfxPumpMessages();
+    }
+    AfxSetMessageBoxObserver(previous);
+    if (shown.empty() || !shown.back().bTextArea || shown.back().nHeight > AfxScreenHeight())
+        state.SkipWithError("the route box is not a box that fits the screen");
+    else
+        state.counters["chars"] = static_cast<double>(shown.back().strText.size());
+    dlg.DestroyWindow();
+}
+BENCHMARK(BM_RouteBoxOfAChain)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Open of a generated world: each map joined to the next three, read, built and shown in both
 // lists, the file dialog answered by the test seam.

@@ -168,6 +168,54 @@ TEST_F(ConnectionListTest, DeleteRemovesTheSelectedRowsAndKeepsTheOthersInOrder)
     EXPECT_EQ(RowKeys(), (Pairs{{1, 3}}));
 }
 
+// The list tells the table of a run of deletions once, after the handler; rows deleted in any
+// order must leave the others in their order, and the rows selected among them still selected.
+TEST_F(ConnectionListTest, RowsDeletedInAnyOrderKeepTheOthersAndTheirSelection)
+{
+    const std::vector<std::vector<int>> sequences = {
+        {0, 0, 0},       // the top, again and again
+        {2, 5, 7},       // going down, past unselected rows
+        {8, 3, 3, 0},    // going up
+        {4, 8, 1, 6, 2}, // back and forth
+    };
+    for (const std::vector<int>& deletions : sequences)
+    {
+        LoadMaps(12);
+        for (int nTo = 2; nTo < 12; ++nTo)
+            Connect(1, nTo);
+        SelectFrom(1);
+        AfxPumpMessages();
+        SelectRows({1, 4, 5, 9});
+        AfxPumpMessages();
+        struct Kept
+        {
+            std::pair<int, int> key;
+            bool bSelected;
+        };
+        std::vector<Kept> expected;
+        for (const auto& key : RowKeys())
+            expected.push_back({key, false});
+        for (int nRow : {1, 4, 5, 9})
+            expected[static_cast<size_t>(nRow)].bSelected = true;
+
+        for (int nRow : deletions)
+        {
+            ASSERT_TRUE(m_probe.Edges().DeleteItem(nRow));
+            expected.erase(expected.begin() + nRow);
+        }
+        Pairs keys;
+        for (const Kept& kept : expected)
+            keys.push_back(kept.key);
+        EXPECT_EQ(RowKeys(), keys) << "before the table is told";
+        AfxPumpMessages();
+        EXPECT_EQ(RowKeys(), keys) << "after";
+        for (size_t nRow = 0; nRow < expected.size(); ++nRow)
+            EXPECT_EQ(m_probe.Edges().GetItemState(static_cast<int>(nRow), LVIS_SELECTED) != 0,
+                      expected[nRow].bSelected)
+                << "row " << nRow << " after deleting " << testing::PrintToString(deletions);
+    }
+}
+
 TEST_F(ConnectionListTest, DeleteSkipsRowsOfAGraphThatIsGone)
 {
     LoadMaps(10);

@@ -47,12 +47,29 @@ TEST_F(MnemonicTest, AltLetterPressesItsButtonWhicheverControlHasTheFocus)
         {
             m_dlg.m_commands.clear();
             AfxSimulateKeyPress(nKey, MOD_ALT);
-            // A button pressed by its mnemonic shows itself pressed for a moment, then clicks.
+            // The command runs as the key arrives; the wait covers the display server only.
             AfxPumpMessagesUntil([&] { return !m_dlg.m_commands.empty(); }, 2000);
             EXPECT_EQ(m_dlg.m_commands, std::vector<int>{nID})
                 << "Alt+" << static_cast<char>(nKey) << " with the focus on " << nFocus;
         }
         EXPECT_EQ(m_probe.From().GetCurSel(), CB_ERR) << "no letter reached the map list";
+    }
+}
+
+TEST_F(MnemonicTest, SpaceOrEnterOnAFocusedButtonPressesItAtOnce)
+{
+    LoadMaps(3);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    for (UINT nKey : {VK_SPACE, VK_RETURN})
+    {
+        m_dlg.GetDlgItem(IDC_PATH_FINDER)->SetFocus();
+        AfxPumpMessages();
+        m_dlg.m_commands.clear();
+        AfxSimulateKeyPress(nKey);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<int>{IDC_PATH_FINDER}) << "key " << nKey;
+        // Nothing more comes later: the toolkit's own press of the button was not made.
+        AfxPumpMessagesUntil([] { return false; }, 400);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<int>{IDC_PATH_FINDER}) << "key " << nKey;
     }
 }
 
@@ -153,5 +170,50 @@ TEST_F(KeyboardTest, AClickOnAddReachesOnAdd)
     AfxSimulateClick(m_dlg.GetDlgItem(IDC_ADD));
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_EQ(m_shown[0].strText, L"Edge already exist!");
+}
+
+// A button's Alt+letter followed at once by Down in the From list: the command acts on the maps
+// as they stood when its key was pressed, and only then does From move on to the next map.
+TEST_F(KeyboardTest, AMnemonicTypedBeforeDownActsOnTheMapsChosenBeforeDown)
+{
+    struct Case
+    {
+        UINT nLetter;
+        std::vector<int> fromAfter; // map 1's connections afterwards
+        std::vector<std::wstring> shown;
+    };
+    const Case cases[] = {
+        {'A', {2, 3}, {}},              // Add 1-3, not 2-3 (which exists)
+        {'D', {}, {}},                  // Delete the row 1-2 chosen in map 1's list
+        {'P', {2}, {L"Map 1-->Map 3"}}, // the route from 1 (cut at anchor 3), not from 2
+    };
+    for (const Case& c : cases)
+    {
+        m_probe.From().ResetContent();
+        m_probe.To().ResetContent();
+        LoadMaps(4);
+        Connect(1, 2);
+        Connect(2, 3);
+        SelectTo(3);
+        SelectFrom(1);
+        SelectRows({0});
+        m_shown.clear();
+        ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+        m_probe.From().SetFocus();
+        AfxPumpMessages();
+
+        AfxSimulateKeyPresses({{c.nLetter, MOD_ALT}, {VK_DOWN, 0}});
+        // Long enough for a click the toolkit would make late to have come.
+        AfxPumpMessagesUntil([] { return false; }, 600);
+
+        const char chLetter = static_cast<char>(c.nLetter);
+        EXPECT_EQ(Neighbours(1), c.fromAfter) << "Alt+" << chLetter;
+        std::vector<std::wstring> shown;
+        for (const MessageBoxRequest& request : m_shown)
+            shown.push_back(request.strText);
+        EXPECT_EQ(shown, c.shown) << "Alt+" << chLetter;
+        EXPECT_EQ(m_probe.FromIndex(), 2) << "Down came after Alt+" << chLetter;
+        EXPECT_EQ(RowKeys().front(), (std::pair<int, int>{2, 3})) << "map 2's list";
+    }
 }
 } // namespace

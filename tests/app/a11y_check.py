@@ -4,6 +4,8 @@
 Usage: a11y_check.py FIXTURE. Needs a display and a session bus (dbus-run-session) and
 Debian's python3-pyatspi. Starts FIXTURE (the dialog with maps Amber, Birch, Cedar, Dune; From
 Birch, To Cedar; Birch connected to Cedar and Dune), checks what assistive technology can read,
+reads the map lists as a native combo box reads (the chosen map as the selected item of the list
+the combo box holds), chooses Dune in To through the list and hears the change announced,
 presses Add (the connection exists, so a message box opens), reads and closes the message box,
 then presses Exit; the fixture must end with status 0.
 """
@@ -12,6 +14,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TIMEOUT = 20.0
 
@@ -36,7 +39,11 @@ def wait_for(what, probe):
         found = probe()
         if found is not None:
             return found
-        time.sleep(0.2)
+        # Events from the bus arrive through the main loop.
+        end = time.time() + 0.2
+        while time.time() < end:
+            if not GLib.MainContext.default().iteration(False):
+                time.sleep(0.01)
     fail("timed out waiting for " + what)
 
 
@@ -75,14 +82,52 @@ def main():
             if label not in buttons:
                 fail("no button named %r; buttons: %r" % (label, sorted(buttons)))
 
+        maps = ["Amber", "Birch", "Cedar", "Dune"]
+        combos = {}
         for name, selection in (("From map", "Birch"), ("To map", "Cedar")):
             combo = find(dialog, pyatspi.ROLE_COMBO_BOX, name)
             if combo is None:
                 fail("no combo box named %r" % name)
-            if combo.description != selection:
-                fail("%s reads %r, not its selection %r" % (name, combo.description, selection))
+            combos[name] = combo
             if not combo.getState().contains(pyatspi.STATE_FOCUSABLE):
                 fail(name + " cannot take the focus")
+            # As a native combo box: one child, the list of every map, walked item by item.
+            if combo.childCount != 1 or combo.getChildAtIndex(0).getRole() != pyatspi.ROLE_LIST:
+                fail("%s does not hold a list: %r" % (name, [
+                    c.getRoleName() for c in descendants(combo)]))
+            items = combo.getChildAtIndex(0)
+            if not items.getState().contains(pyatspi.STATE_MANAGES_DESCENDANTS):
+                fail("the list of %s lets readers walk all of it by themselves" % name)
+            names = [items.getChildAtIndex(i).name for i in range(items.childCount)]
+            if names != maps:
+                fail("the list of %s reads %r" % (name, names))
+            roles = {items.getChildAtIndex(i).getRole() for i in range(items.childCount)}
+            if roles != {pyatspi.ROLE_LIST_ITEM}:
+                fail("the items of %s are %r" % (name, roles))
+            # The chosen map is the selected item, of the combo box and of its list alike.
+            for holder in (combo, items):
+                chosen = holder.querySelection()
+                if chosen.nSelectedChildren != 1 or chosen.getSelectedChild(0).name != selection:
+                    fail("%s reads %r chosen, not %r" % (name, [
+                        chosen.getSelectedChild(i).name
+                        for i in range(chosen.nSelectedChildren)], selection))
+            item = items.getChildAtIndex(maps.index(selection))
+            if not item.getState().contains(pyatspi.STATE_SELECTED):
+                fail("the item %r of %s is not marked selected" % (selection, name))
+            if combo.description:
+                fail("%s is described as %r; the chosen map is its selected item" % (
+                    name, combo.description))
+
+        # A reader chooses Dune in To; the change is announced and the dialog hears of it.
+        heard = []
+        pyatspi.Registry.registerEventListener(
+            lambda event: heard.append(event.source), "object:selection-changed")
+        to = combos["To map"]
+        if not to.getChildAtIndex(0).querySelection().selectChild(maps.index("Dune")):
+            fail("To does not let a reader choose a map")
+        wait_for("To to announce Dune", lambda: True if to in heard else None)
+        if to.querySelection().getSelectedChild(0).name != "Dune":
+            fail("To reads %r after Dune was chosen" % to.querySelection().getSelectedChild(0).name)
 
         table = find(dialog, pyatspi.ROLE_TABLE, "Connections") or find(dialog, pyatspi.ROLE_TREE_TABLE, "Connections")
         if table is None:

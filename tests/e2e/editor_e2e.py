@@ -187,7 +187,10 @@ class Editor:
         click(self.buttons[label])
 
     def selection(self, combo):
-        return self.combos[combo].description
+        """The chosen map's name, as a reader hears it: the selected item; "" for none."""
+        chosen = self.combos[combo].querySelection()
+        item = chosen.getSelectedChild(0) if chosen.nSelectedChildren else None
+        return item.name if item is not None else ""
 
     def choose(self, combo, index, name):
         """Drops the map list down with a click and walks it with the keys to entry index."""
