@@ -46,10 +46,7 @@ def write_world(path, names, pairs):
 
 def choose_by_keys(editor, combo, keys, name):
     """Drops the map list down and picks a map with the keys (Home, End), then Return."""
-    before = set(editor._showing())
-    click(editor.combos[combo])
-    wait_for("the list of %s to drop down" % combo,
-             lambda: True if set(editor._showing()) - before else None)
+    editor.drop_down(combo)
     press_keys(*keys, "Return")
     wait_for("%s to read %r" % (combo, name),
              lambda: True if editor.selection(combo) == name else None)
@@ -74,6 +71,10 @@ def fast_mnemonic(editor, examples):
     editor.choose("From map", north, world.names[north])
     editor.wait_rows("choosing From %d again" % north, world.rows(north))
     step("Alt+A then Down added %d-%d" % (north, island))
+    # Undone, so that opening the next world has no unsaved changes to ask about.
+    press_keys("ctrl+z")
+    world.remove(north, island)
+    editor.wait_rows("undoing the Add", world.rows(north))
 
 
 def route_box(editor, cli, work):

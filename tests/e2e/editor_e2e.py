@@ -192,13 +192,25 @@ class Editor:
         item = chosen.getSelectedChild(0) if chosen.nSelectedChildren else None
         return item.name if item is not None else ""
 
-    def choose(self, combo, index, name):
-        """Drops the map list down with a click and walks it with the keys to entry index."""
+    def drop_down(self, combo):
+        """Drops the map list down with a click. The toolkit ignores a click on a list that closed
+        a moment ago (so the click that closed it cannot open it again): click again then."""
         focus_window(self.wid)
         before = set(self._showing())
-        click(self.combos[combo])
-        wait_for("the list of %s to drop down" % combo,
-                 lambda: True if set(self._showing()) - before else None)
+        for attempt in range(3):
+            click(self.combos[combo])
+            try:
+                wait_for("the list of %s to drop down" % combo,
+                         lambda: True if set(self._showing()) - before else None,
+                         2.0 if attempt < 2 else TIMEOUT)
+                return
+            except Failure:
+                if attempt == 2:
+                    raise
+
+    def choose(self, combo, index, name):
+        """Drops the map list down with a click and walks it with the keys to entry index."""
+        self.drop_down(combo)
         press_keys("Home", *["Down"] * index, "Return")
         wait_for("%s to read %r" % (combo, name),
                  lambda: True if self.selection(combo) == name else None)
