@@ -131,8 +131,8 @@ LinkFile ReadLinkFile(const IniDocument& document)
         {
             // A name ends at a zero byte, as the map lists show it, so that every view of the
             // world and every save agree on it.
-            const std::string& strValue = pEntry->GetValueRef();
-            file.names[static_cast<std::size_t>(i)] = strValue.substr(0, strValue.find('\0'));
+            const std::string_view value = pEntry->GetValueRef();
+            file.names[static_cast<std::size_t>(i)] = value.substr(0, value.find('\0'));
             named[static_cast<std::size_t>(i)] = true;
         }
     }
