@@ -12,7 +12,7 @@ bool IsCSpace(char c)
 }
 
 // One [Edges] line; a pair with an index outside the maps, and a lone index, add nothing.
-void ReadConnections(std::string_view value, int nCount, SparseGraph& graph)
+void ReadConnections(std::string_view value, int nCount, std::vector<std::pair<int, int>>& pairs)
 {
     auto isMap = [nCount](int n) { return n >= 0 && n < nCount; };
     ForEachEdgePair(
@@ -20,7 +20,7 @@ void ReadConnections(std::string_view value, int nCount, SparseGraph& graph)
         [&](int nFrom, int nTo)
         {
             if (isMap(nFrom) && isMap(nTo))
-                graph.AddEdge(MapEdge(nFrom, nTo, 1.0));
+                pairs.emplace_back(nFrom, nTo);
         },
         [](int) {});
 }
@@ -157,12 +157,17 @@ LinkFile ReadLinkFile(const IniDocument& document)
         if (n >= 0 && static_cast<std::size_t>(n) < lines.size())
             lines[static_cast<std::size_t>(n)] = pEntry.get();
     }
-    for (const IniEntry* pLine : lines)
-    {
-        if (pLine == nullptr)
-            break;
-        ReadConnections(pLine->GetValueRef(), nCount, *file.pGraph);
-    }
+    // Every pair is read before the graph is built, so that each edge list is sized once.
+    std::size_t nLines = 0, nBytes = 0;
+    for (; nLines < lines.size() && lines[nLines] != nullptr; ++nLines)
+        nBytes += lines[nLines]->GetValueRef().size();
+    std::vector<std::pair<int, int>> pairs;
+    // k pairs on a line take at least 4k - 1 bytes ("1;2;3;4"); pages never used stay free.
+    pairs.reserve((nBytes + nLines) / 4 + 1);
+    for (std::size_t n = 0; n < nLines; ++n)
+        ReadConnections(lines[n]->GetValueRef(), nCount, pairs);
+    lines = {};
+    file.pGraph->AddEdges(std::move(pairs), 1.0);
     file.status = LinkFileStatus::Complete;
     return file;
 }
