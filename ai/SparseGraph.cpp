@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 
 // A failed check is reported and the operation returns with the graph unchanged: a damaged file
 // or a stale row must never take the editor down.
@@ -49,6 +50,12 @@ int SparseGraph::AddNode(MapNode node)
     return nEntryNext;
 }
 
+void SparseGraph::Reserve(int nNodes)
+{
+    m_Nodes.reserve(static_cast<std::size_t>(std::max(nNodes, 0)));
+    m_EdgeLists.reserve(static_cast<std::size_t>(std::max(nNodes, 0)));
+}
+
 void SparseGraph::AddEdge(MapEdge edge)
 {
     const int nFrom = edge.GetFrom();
@@ -89,7 +96,8 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
     }
     for (std::size_t i = 0; i < nSlots; ++i)
         starts[i + 1] += starts[i];
-    std::vector<int> targets(starts[nSlots]);
+    // Every slot is written before it is read.
+    const auto targets = std::make_unique_for_overwrite<int[]>(starts[nSlots]);
     {
         std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
         for (const auto& [nFrom, nTo] : pairs)

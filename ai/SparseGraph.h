@@ -74,6 +74,8 @@ public:
 
     // Returns the value m_nNextNodeIndex had on entry.
     int AddNode(MapNode node);
+    // Makes room for nNodes node slots, so that adding them one by one moves nothing.
+    void Reserve(int nNodes);
     void AddEdge(MapEdge edge);
     // Adds every pair as AddEdge(MapEdge(from, to, dCost)) would, one after another and with the
     // same reports, but sizes each edge list once and fills the lists one at a time: the way to

@@ -100,24 +100,29 @@ int KeyIndex(std::string_view key, std::string_view suffix)
     return nValue > INT_MAX ? -1 : static_cast<int>(nValue);
 }
 
-LinkFile ReadLinkFile(const IniDocument& document)
+namespace
 {
-    LinkFile file;
+// Everything but the connections: the status, the nodes and the names, with the pairs of [Edges]
+// in file order for the caller to add. False when there is no graph to build.
+bool ReadLayout(const IniDocument& document, LinkFile& file,
+                std::vector<std::pair<int, int>>& pairs)
+{
     const IniSection* pList = document.FindSection("List");
     if (pList == nullptr)
     {
         file.status = LinkFileStatus::NoList;
-        return file;
+        return false;
     }
     const IniEntry* pCount = pList->FindEntry("Count");
     const int nCount = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
     if (nCount > MAX_MAP_COUNT)
     {
         file.status = LinkFileStatus::TooManyMaps;
-        return file;
+        return false;
     }
 
     file.pGraph = std::make_unique<SparseGraph>(false);
+    file.pGraph->Reserve(nCount);
     for (int i = 0; i < nCount; ++i)
         file.pGraph->AddNode(MapNode(i));
 
@@ -146,7 +151,7 @@ LinkFile ReadLinkFile(const IniDocument& document)
     if (pEdges == nullptr)
     {
         file.status = LinkFileStatus::NoEdges;
-        return file;
+        return false;
     }
     // Lines are read in number order up to the first gap, and that order decides the order of
     // every edge list. A run without a gap cannot be longer than the section.
@@ -161,14 +166,32 @@ LinkFile ReadLinkFile(const IniDocument& document)
     std::size_t nLines = 0, nBytes = 0;
     for (; nLines < lines.size() && lines[nLines] != nullptr; ++nLines)
         nBytes += lines[nLines]->GetValueRef().size();
-    std::vector<std::pair<int, int>> pairs;
     // k pairs on a line take at least 4k - 1 bytes ("1;2;3;4"); pages never used stay free.
     pairs.reserve((nBytes + nLines) / 4 + 1);
     for (std::size_t n = 0; n < nLines; ++n)
         ReadConnections(lines[n]->GetValueRef(), nCount, pairs);
-    lines = {};
-    file.pGraph->AddEdges(std::move(pairs), 1.0);
     file.status = LinkFileStatus::Complete;
+    return true;
+}
+} // namespace
+
+LinkFile ReadLinkFile(const IniDocument& document)
+{
+    LinkFile file;
+    std::vector<std::pair<int, int>> pairs;
+    if (ReadLayout(document, file, pairs))
+        file.pGraph->AddEdges(std::move(pairs), 1.0);
+    return file;
+}
+
+LinkFile ReadLinkFile(IniDocument&& document)
+{
+    LinkFile file;
+    std::vector<std::pair<int, int>> pairs;
+    const bool bConnections = ReadLayout(document, file, pairs);
+    document.Clear();
+    if (bConnections)
+        file.pGraph->AddEdges(std::move(pairs), 1.0);
     return file;
 }
 
