@@ -3,8 +3,11 @@
 #include "ini/IniText.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
 
 namespace
 {
@@ -27,7 +30,15 @@ std::string TrimChars(std::string s, std::string_view set)
 
 void IniEntry::SetValue(std::string strValue)
 {
-    m_Value = m_pSection->GetDocument()->Keep(strValue);
+    SetValueView(m_pSection->GetDocument()->Keep(strValue));
+}
+
+std::uint32_t IniEntry::CheckedSize(std::string_view text)
+{
+    // Files are read up to 1 GiB; only a value set in memory could be longer.
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("an INI name or value longer than 4 GiB");
+    return static_cast<std::uint32_t>(text.size());
 }
 
 IniEntry* IniSection::FindEntry(std::string key) const
@@ -54,8 +65,8 @@ void IniSection::SortReadEntries()
     const std::size_t nCount = entries.Size();
     const NoCaseLess less;
     std::size_t nFirstOutOfOrder = 1;
-    while (nFirstOutOfOrder < nCount &&
-           !less(entries[nFirstOutOfOrder].m_Name, entries[nFirstOutOfOrder - 1].m_Name))
+    while (nFirstOutOfOrder < nCount && !less(entries[nFirstOutOfOrder].GetNameRef(),
+                                              entries[nFirstOutOfOrder - 1].GetNameRef()))
         ++nFirstOutOfOrder;
     if (nFirstOutOfOrder >= nCount)
     {
@@ -65,13 +76,13 @@ void IniSection::SortReadEntries()
         {
             IniEntry& last = entries[nKept - 1];
             IniEntry& entry = entries[i];
-            if (!less(last.m_Name, entry.m_Name))
-                last.m_Value = entry.m_Value;
+            if (!less(last.GetNameRef(), entry.GetNameRef()))
+                last.SetValueView(entry.GetValueRef());
             else
             {
                 IniEntry& kept = entries[nKept++];
-                kept.m_Name = entry.m_Name;
-                kept.m_Value = entry.m_Value;
+                kept.SetNameView(entry.GetNameRef());
+                kept.SetValueView(entry.GetValueRef());
             }
         }
         entries.Truncate(nKept);
@@ -82,15 +93,15 @@ void IniSection::SortReadEntries()
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),
                      [&entries, &less](std::uint32_t a, std::uint32_t b)
-                     { return less(entries[a].m_Name, entries[b].m_Name); });
+                     { return less(entries[a].GetNameRef(), entries[b].GetNameRef()); });
     StableVector<IniEntry> sorted;
     for (const std::uint32_t i : order)
     {
         const IniEntry& entry = entries[i];
-        if (sorted.Size() > 0 && !less(sorted[sorted.Size() - 1].m_Name, entry.m_Name))
-            sorted[sorted.Size() - 1].m_Value = entry.m_Value;
+        if (sorted.Size() > 0 && !less(sorted[sorted.Size() - 1].GetNameRef(), entry.GetNameRef()))
+            sorted[sorted.Size() - 1].SetValueView(entry.GetValueRef());
         else
-            sorted.EmplaceBack(entry.m_Name, entry.m_Value, this);
+            sorted.EmplaceBack(entry.GetNameRef(), entry.GetValueRef(), this);
     }
     entries.Swap(sorted);
 }

@@ -272,15 +272,15 @@ public:
     IniEntry(const IniEntry&) = delete;
     IniEntry& operator=(const IniEntry&) = delete;
 
-    std::string GetName() const { return std::string(m_Name); }
-    std::string GetValue() const { return std::string(m_Value); }
+    std::string GetName() const { return std::string(GetNameRef()); }
+    std::string GetValue() const { return std::string(GetValueRef()); }
     // Stores the value exactly as given: no trimming, no conversion.
     void SetValue(std::string strValue);
 
     // Borrowed views for readers that must not copy; valid until the value changes or the
     // document is cleared.
-    std::string_view GetNameRef() const { return m_Name; }
-    std::string_view GetValueRef() const { return m_Value; }
+    std::string_view GetNameRef() const { return {m_pName, m_nNameSize}; }
+    std::string_view GetValueRef() const { return {m_pValue, m_nValueSize}; }
     IniSection* GetSection() const { return m_pSection; }
 
 private:
@@ -288,12 +288,28 @@ private:
     friend class IniLineReader;
     friend class StableVector<IniEntry>;
     IniEntry(std::string_view name, std::string_view value, IniSection* pSection)
-        : m_Name(name), m_Value(value), m_pSection(pSection)
+        : m_pSection(pSection)
     {
+        SetNameView(name);
+        SetValueView(value);
     }
+    void SetNameView(std::string_view name)
+    {
+        m_pName = name.data();
+        m_nNameSize = CheckedSize(name);
+    }
+    void SetValueView(std::string_view value)
+    {
+        m_pValue = value.data();
+        m_nValueSize = CheckedSize(value);
+    }
+    static std::uint32_t CheckedSize(std::string_view text);
 
-    std::string_view m_Name;
-    std::string_view m_Value;
+    // Two pointers and two 32-bit sizes: a million-key section is 32 bytes a key.
+    const char* m_pName = nullptr;
+    const char* m_pValue = nullptr;
+    std::uint32_t m_nNameSize = 0;
+    std::uint32_t m_nValueSize = 0;
     IniSection* m_pSection;
 };
 
