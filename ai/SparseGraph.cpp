@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 
 // A failed check is reported and the operation returns with the graph unchanged: a damaged file
 // or a stale row must never take the editor down.
@@ -49,6 +50,12 @@ int SparseGraph::AddNode(MapNode node)
     return nEntryNext;
 }
 
+void SparseGraph::Reserve(int nNodes)
+{
+    m_Nodes.reserve(static_cast<std::size_t>(std::max(nNodes, 0)));
+    m_EdgeLists.reserve(static_cast<std::size_t>(std::max(nNodes, 0)));
+}
+
 void SparseGraph::AddEdge(MapEdge edge)
 {
     const int nFrom = edge.GetFrom();
@@ -64,6 +71,72 @@ void SparseGraph::AddEdge(MapEdge edge)
     // The reverse test runs after the forward append, so a self-loop is stored once.
     if (m_bDirected == 0 && IsNewEdge(nTo, nFrom))
         AppendEdge(MapEdge(nTo, nFrom, edge.GetCost()));
+}
+
+void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
+{
+    // Each pair is an event for the list of its first map and, undirected, one for the list of
+    // its second. A list's outcome depends only on its own events in pair order, so the events are
+    // grouped by list first (a counting sort that keeps their order) and each list is then filled
+    // in one go.
+    const std::size_t nSlots = m_Nodes.size();
+    std::vector<std::uint32_t> starts(nSlots + 1, 0);
+    for (auto& [nFrom, nTo] : pairs)
+    {
+        if (nFrom < 0 || nTo < 0 || nFrom >= m_nNextNodeIndex || nTo >= m_nNextNodeIndex ||
+            !IsActive(nFrom) || !IsActive(nTo))
+        {
+            AddEdge(MapEdge(nFrom, nTo, dCost)); // reports a bad index, adds nothing
+            nFrom = INVALID_NODE_INDEX;
+            continue;
+        }
+        ++starts[static_cast<std::size_t>(nFrom) + 1];
+        if (m_bDirected == 0)
+            ++starts[static_cast<std::size_t>(nTo) + 1];
+    }
+    for (std::size_t i = 0; i < nSlots; ++i)
+        starts[i + 1] += starts[i];
+    // Every slot is written before it is read.
+    const auto targets = std::make_unique_for_overwrite<int[]>(starts[nSlots]);
+    {
+        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        for (const auto& [nFrom, nTo] : pairs)
+        {
+            if (nFrom == INVALID_NODE_INDEX)
+                continue;
+            targets[next[static_cast<std::size_t>(nFrom)]++] = nTo;
+            if (m_bDirected == 0)
+                targets[next[static_cast<std::size_t>(nTo)]++] = nFrom;
+        }
+    }
+    pairs = {};
+
+    // The duplicate rule of AddEdge: a target already in the list is skipped. A mark per map
+    // says which list last took it, so the check costs the same for a hub as for any other list.
+    std::vector<int> listOf(nSlots, INVALID_NODE_INDEX);
+    for (std::size_t i = 0; i < nSlots; ++i)
+    {
+        const std::uint32_t nBegin = starts[i], nEnd = starts[i + 1];
+        if (nBegin == nEnd)
+            continue;
+        const int nList = static_cast<int>(i);
+        EdgeList& edges = m_EdgeLists[i];
+        for (const MapEdge& edge : edges)
+            listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
+        std::uint32_t nKept = nBegin;
+        for (std::uint32_t k = nBegin; k < nEnd; ++k)
+        {
+            int& nMark = listOf[static_cast<std::size_t>(targets[k])];
+            if (nMark != nList)
+            {
+                nMark = nList;
+                targets[nKept++] = targets[k];
+            }
+        }
+        edges.reserve(edges.size() + (nKept - nBegin));
+        for (std::uint32_t k = nBegin; k < nKept; ++k)
+            AppendEdge(MapEdge(nList, targets[k], dCost));
+    }
 }
 
 void SparseGraph::RemoveEdge(int nFrom, int nTo)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 inline constexpr int INVALID_NODE_INDEX = -1;
@@ -73,7 +74,13 @@ public:
 
     // Returns the value m_nNextNodeIndex had on entry.
     int AddNode(MapNode node);
+    // Makes room for nNodes node slots, so that adding them one by one moves nothing.
+    void Reserve(int nNodes);
     void AddEdge(MapEdge edge);
+    // Adds every pair as AddEdge(MapEdge(from, to, dCost)) would, one after another and with the
+    // same reports, but sizes each edge list once and fills the lists one at a time: the way to
+    // build a large graph read from a file, whose pairs join maps all over the graph.
+    void AddEdges(std::vector<std::pair<int, int>> pairs, double dCost);
     void RemoveEdge(int nFrom, int nTo);
     bool HasEdge(int nFrom, int nTo) const;
 

@@ -252,7 +252,7 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
             ReportFileError(L"Cannot open ", strPathName, strCause);
             return FALSE;
         }
-        file = ReadLinkFile(document);
+        file = ReadLinkFile(std::move(document));
     }
     if (file.status == LinkFileStatus::TooManyMaps)
     {

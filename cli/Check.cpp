@@ -532,7 +532,7 @@ std::vector<std::string> CheckLinkFile(std::string_view bytes)
     if (file.status == LinkFileStatus::TooManyMaps)
     {
         // As the file holds it: a plain number too large for an int reads as the largest one.
-        const std::string& strCount = pCount->GetValueRef();
+        const std::string strCount(pCount->GetValueRef());
         findings.Add(FindingKind::CountTooLarge, nCountLine,
                      "Count " + (IsPlainDecimal(strCount) ? strCount : std::to_string(nRead)) +
                          " is above " + std::to_string(MAX_MAP_COUNT) +

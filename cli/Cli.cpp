@@ -15,6 +15,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -55,7 +56,7 @@ int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
         std::string strCause;
         if (!document.Load(strPath, &strCause))
             return CannotRead(err, strPath, strCause);
-        file = ReadLinkFile(document);
+        file = ReadLinkFile(std::move(document));
     }
     if (file.status == LinkFileStatus::NoList)
     {

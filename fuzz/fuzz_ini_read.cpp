@@ -9,7 +9,7 @@
 
 namespace
 {
-bool IsBlankAtEdge(const std::string& s)
+bool IsBlankAtEdge(std::string_view s)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     return !s.empty() && (blank(s.front()) || blank(s.back()));

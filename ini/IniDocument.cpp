@@ -2,34 +2,19 @@
 
 #include "ini/IniText.h"
 
-#include <iterator>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
 
 namespace
 {
-// Find-or-add on a map whose keys view the stored names. Files written by the writer arrive in
-// name order, so a name that sorts after the last key is appended without a search.
-template <typename Map, typename Make>
-typename Map::mapped_type::element_type* FindOrAdd(Map& map, std::string_view name, Make make)
-{
-    const NoCaseLess less;
-    auto hint = map.end();
-    if (!map.empty() && !less(std::prev(map.end())->first, name))
-    {
-        hint = map.lower_bound(name);
-        if (hint != map.end() && !less(name, hint->first))
-            return hint->second.get();
-    }
-    auto pObject = make(name);
-    const std::string_view key = pObject->GetNameRef();
-    return map.emplace_hint(hint, key, std::move(pObject))->second.get();
-}
-
-template <typename Map>
-typename Map::mapped_type::element_type* Find(const Map& map, std::string_view name)
-{
-    auto it = map.find(name);
-    return it == map.end() ? nullptr : it->second.get();
-}
+// Kept text goes into blocks that double up to this size, so a small document stays small and a
+// large one needs few allocations.
+constexpr std::size_t MIN_KEPT_BLOCK = 4096;
+constexpr std::size_t MAX_KEPT_BLOCK = 1 << 20;
 } // namespace
 
 std::string TrimChars(std::string s, std::string_view set)
@@ -43,9 +28,22 @@ std::string TrimChars(std::string s, std::string_view set)
     return s;
 }
 
+void IniEntry::SetValue(std::string strValue)
+{
+    SetValueView(m_pSection->GetDocument()->Keep(strValue));
+}
+
+std::uint32_t IniEntry::CheckedSize(std::string_view text)
+{
+    // Files are read up to 1 GiB; only a value set in memory could be longer.
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("an INI name or value longer than 4 GiB");
+    return static_cast<std::uint32_t>(text.size());
+}
+
 IniEntry* IniSection::FindEntry(std::string key) const
 {
-    return Find(m_Entries, TrimView(key, NAME_BLANKS));
+    return m_Entries.Find(TrimView(key, NAME_BLANKS));
 }
 
 IniEntry* IniSection::GetOrAddEntry(std::string key)
@@ -55,14 +53,92 @@ IniEntry* IniSection::GetOrAddEntry(std::string key)
 
 IniEntry* IniSection::FindOrAddTrimmedEntry(std::string_view key)
 {
-    return FindOrAdd(m_Entries, key,
-                     [this](std::string_view name)
-                     { return std::unique_ptr<IniEntry>(new IniEntry(std::string(name), this)); });
+    return m_Entries.FindOrAdd(
+        key,
+        [this](StableVector<IniEntry>& storage, std::string_view name) -> IniEntry&
+        { return storage.EmplaceBack(m_pDocument->Keep(name), std::string_view(), this); });
+}
+
+void IniSection::SortReadEntries()
+{
+    StableVector<IniEntry>& entries = m_Entries.m_Sorted;
+    const std::size_t nCount = entries.Size();
+    const NoCaseLess less;
+    std::size_t nFirstOutOfOrder = 1;
+    while (nFirstOutOfOrder < nCount && !less(entries[nFirstOutOfOrder].GetNameRef(),
+                                              entries[nFirstOutOfOrder - 1].GetNameRef()))
+        ++nFirstOutOfOrder;
+    if (nFirstOutOfOrder >= nCount)
+    {
+        // In order already, as every file the writer made is: equal keys are neighbours.
+        std::size_t nKept = std::min<std::size_t>(nCount, 1);
+        for (std::size_t i = 1; i < nCount; ++i)
+        {
+            IniEntry& last = entries[nKept - 1];
+            IniEntry& entry = entries[i];
+            if (!less(last.GetNameRef(), entry.GetNameRef()))
+                last.SetValueView(entry.GetValueRef());
+            else
+            {
+                IniEntry& kept = entries[nKept++];
+                kept.SetNameView(entry.GetNameRef());
+                kept.SetValueView(entry.GetValueRef());
+            }
+        }
+        entries.Truncate(nKept);
+        return;
+    }
+    // A stable sort keeps equal keys in file order: the first spelling, the last value.
+    std::vector<std::uint32_t> order(nCount);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&entries, &less](std::uint32_t a, std::uint32_t b)
+                     { return less(entries[a].GetNameRef(), entries[b].GetNameRef()); });
+    StableVector<IniEntry> sorted;
+    for (const std::uint32_t i : order)
+    {
+        const IniEntry& entry = entries[i];
+        if (sorted.Size() > 0 && !less(sorted[sorted.Size() - 1].GetNameRef(), entry.GetNameRef()))
+            sorted[sorted.Size() - 1].SetValueView(entry.GetValueRef());
+        else
+            sorted.EmplaceBack(entry.GetNameRef(), entry.GetValueRef(), this);
+    }
+    entries.Swap(sorted);
+}
+
+void IniDocument::Clear()
+{
+    m_Sections.Clear();
+    m_pBytes.reset();
+    m_Kept.clear();
+    m_nKeptFree = 0;
+    m_pKeptNext = nullptr;
+}
+
+std::string_view IniDocument::Keep(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (text.size() > m_nKeptFree)
+    {
+        std::size_t nBlock = m_Kept.empty() ? MIN_KEPT_BLOCK : MAX_KEPT_BLOCK;
+        if (m_Kept.size() < 8)
+            nBlock = MIN_KEPT_BLOCK << m_Kept.size();
+        nBlock = std::max(nBlock, text.size());
+        m_Kept.push_back(std::make_unique_for_overwrite<char[]>(nBlock));
+        m_pKeptNext = m_Kept.back().get();
+        m_nKeptFree = nBlock;
+    }
+    char* pCopy = m_pKeptNext;
+    std::memcpy(pCopy, text.data(), text.size());
+    m_pKeptNext += text.size();
+    m_nKeptFree -= text.size();
+    return {pCopy, text.size()};
 }
 
 IniSection* IniDocument::FindSection(std::string name) const
 {
-    return Find(m_Sections, TrimView(name, NAME_BLANKS));
+    return m_Sections.Find(TrimView(name, NAME_BLANKS));
 }
 
 IniSection* IniDocument::GetOrAddSection(std::string name)
@@ -72,8 +148,8 @@ IniSection* IniDocument::GetOrAddSection(std::string name)
 
 IniSection* IniDocument::FindOrAddTrimmedSection(std::string_view name)
 {
-    return FindOrAdd(
-        m_Sections, name,
-        [this](std::string_view trimmed)
-        { return std::unique_ptr<IniSection>(new IniSection(std::string(trimmed), this)); });
+    return m_Sections.FindOrAdd(
+        name,
+        [this](StableVector<IniSection>& storage, std::string_view trimmed) -> IniSection&
+        { return storage.EmplaceBack(Keep(trimmed), this); });
 }

@@ -1,9 +1,10 @@
-// The reader: one pass over the bytes with the shared line syntax. Lines are views into the
-// bytes; only stored names and values are copied, once each.
+// The reader: one pass over the bytes with the shared line syntax. The document keeps the bytes,
+// and names and values are views into them; each section's entries are sorted once at the end.
 #include "ini/IniDocument.h"
 
 #include "ini/FileBytes.h"
 #include "ini/IniLines.h"
+
 
 // Applies the line rules to whole lines; the current section is its only state.
 class IniLineReader
@@ -11,21 +12,35 @@ class IniLineReader
 public:
     explicit IniLineReader(IniDocument& document) : m_Document(document) {}
 
-    std::size_t ReadLines(std::string_view bytes, bool bAtEnd)
+    void ReadAll(std::string_view bytes)
     {
-        return m_Splitter.Split(bytes, bAtEnd, [this](const IniLine& line) { ReadLine(line); });
+        m_Splitter.Split(bytes, true, [this](const IniLine& line) { ReadLine(line); });
+        for (std::size_t i = 0; i < m_Document.m_Sections.m_Sorted.Size(); ++i)
+            m_Document.m_Sections.m_Sorted[i].SortReadEntries();
+        for (std::size_t i = 0; i < m_Document.m_Sections.m_LateStorage.Size(); ++i)
+            m_Document.m_Sections.m_LateStorage[i].SortReadEntries();
     }
 
 private:
     void ReadLine(const IniLine& line)
     {
         if (line.kind == IniLineKind::Header)
-            m_pCurrent = m_Document.FindOrAddTrimmedSection(line.name);
+            m_pCurrent = FindOrAddSection(line.name);
         else if (line.kind == IniLineKind::Entry && m_pCurrent != nullptr)
         {
-            // Later lines win; the key keeps its first spelling.
-            m_pCurrent->FindOrAddTrimmedEntry(line.name)->m_strValue.assign(line.value);
+            // Appended in file order; the sort keeps the first spelling and the last value.
+            m_pCurrent->m_Entries.m_Sorted.EmplaceBack(line.name, line.value, m_pCurrent);
         }
+    }
+
+    // The name views the document's own bytes, so nothing is copied.
+    IniSection* FindOrAddSection(std::string_view name)
+    {
+        IniDocument* pDocument = &m_Document;
+        return m_Document.m_Sections.FindOrAdd(
+            name,
+            [pDocument](StableVector<IniSection>& storage, std::string_view trimmed) -> IniSection&
+            { return storage.EmplaceBack(trimmed, pDocument); });
     }
 
     IniDocument& m_Document;
@@ -33,10 +48,17 @@ private:
     IniSection* m_pCurrent = nullptr;
 };
 
+void IniDocument::ReadBuffer(std::string bytes)
+{
+    m_pBytes = std::make_unique<std::string>(std::move(bytes));
+    IniLineReader(*this).ReadAll(*m_pBytes);
+}
+
 void IniDocument::Read(std::string_view bytes)
 {
+    std::string copy(bytes); // bytes may view this document's own text
     Clear();
-    IniLineReader(*this).ReadLines(bytes, true);
+    ReadBuffer(std::move(copy));
 }
 
 bool IniDocument::Load(const std::string& path, std::string* pCause)
@@ -45,6 +67,7 @@ bool IniDocument::Load(const std::string& path, std::string* pCause)
     std::string bytes;
     if (!ReadFileBytes(path, bytes, pCause))
         return false;
-    Read(bytes);
+    Clear();
+    ReadBuffer(std::move(bytes));
     return true;
 }

@@ -12,7 +12,7 @@ bool IsCSpace(char c)
 }
 
 // One [Edges] line; a pair with an index outside the maps, and a lone index, add nothing.
-void ReadConnections(std::string_view value, int nCount, SparseGraph& graph)
+void ReadConnections(std::string_view value, int nCount, std::vector<std::pair<int, int>>& pairs)
 {
     auto isMap = [nCount](int n) { return n >= 0 && n < nCount; };
     ForEachEdgePair(
@@ -20,7 +20,7 @@ void ReadConnections(std::string_view value, int nCount, SparseGraph& graph)
         [&](int nFrom, int nTo)
         {
             if (isMap(nFrom) && isMap(nTo))
-                graph.AddEdge(MapEdge(nFrom, nTo, 1.0));
+                pairs.emplace_back(nFrom, nTo);
         },
         [](int) {});
 }
@@ -100,24 +100,29 @@ int KeyIndex(std::string_view key, std::string_view suffix)
     return nValue > INT_MAX ? -1 : static_cast<int>(nValue);
 }
 
-LinkFile ReadLinkFile(const IniDocument& document)
+namespace
 {
-    LinkFile file;
+// Everything but the connections: the status, the nodes and the names, with the pairs of [Edges]
+// in file order for the caller to add. False when there is no graph to build.
+bool ReadLayout(const IniDocument& document, LinkFile& file,
+                std::vector<std::pair<int, int>>& pairs)
+{
     const IniSection* pList = document.FindSection("List");
     if (pList == nullptr)
     {
         file.status = LinkFileStatus::NoList;
-        return file;
+        return false;
     }
     const IniEntry* pCount = pList->FindEntry("Count");
     const int nCount = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
     if (nCount > MAX_MAP_COUNT)
     {
         file.status = LinkFileStatus::TooManyMaps;
-        return file;
+        return false;
     }
 
     file.pGraph = std::make_unique<SparseGraph>(false);
+    file.pGraph->Reserve(nCount);
     for (int i = 0; i < nCount; ++i)
         file.pGraph->AddNode(MapNode(i));
 
@@ -131,8 +136,8 @@ LinkFile ReadLinkFile(const IniDocument& document)
         {
             // A name ends at a zero byte, as the map lists show it, so that every view of the
             // world and every save agree on it.
-            const std::string& strValue = pEntry->GetValueRef();
-            file.names[static_cast<std::size_t>(i)] = strValue.substr(0, strValue.find('\0'));
+            const std::string_view value = pEntry->GetValueRef();
+            file.names[static_cast<std::size_t>(i)] = value.substr(0, value.find('\0'));
             named[static_cast<std::size_t>(i)] = true;
         }
     }
@@ -146,7 +151,7 @@ LinkFile ReadLinkFile(const IniDocument& document)
     if (pEdges == nullptr)
     {
         file.status = LinkFileStatus::NoEdges;
-        return file;
+        return false;
     }
     // Lines are read in number order up to the first gap, and that order decides the order of
     // every edge list. A run without a gap cannot be longer than the section.
@@ -157,13 +162,36 @@ LinkFile ReadLinkFile(const IniDocument& document)
         if (n >= 0 && static_cast<std::size_t>(n) < lines.size())
             lines[static_cast<std::size_t>(n)] = pEntry.get();
     }
-    for (const IniEntry* pLine : lines)
-    {
-        if (pLine == nullptr)
-            break;
-        ReadConnections(pLine->GetValueRef(), nCount, *file.pGraph);
-    }
+    // Every pair is read before the graph is built, so that each edge list is sized once.
+    std::size_t nLines = 0, nBytes = 0;
+    for (; nLines < lines.size() && lines[nLines] != nullptr; ++nLines)
+        nBytes += lines[nLines]->GetValueRef().size();
+    // k pairs on a line take at least 4k - 1 bytes ("1;2;3;4"); pages never used stay free.
+    pairs.reserve((nBytes + nLines) / 4 + 1);
+    for (std::size_t n = 0; n < nLines; ++n)
+        ReadConnections(lines[n]->GetValueRef(), nCount, pairs);
     file.status = LinkFileStatus::Complete;
+    return true;
+}
+} // namespace
+
+LinkFile ReadLinkFile(const IniDocument& document)
+{
+    LinkFile file;
+    std::vector<std::pair<int, int>> pairs;
+    if (ReadLayout(document, file, pairs))
+        file.pGraph->AddEdges(std::move(pairs), 1.0);
+    return file;
+}
+
+LinkFile ReadLinkFile(IniDocument&& document)
+{
+    LinkFile file;
+    std::vector<std::pair<int, int>> pairs;
+    const bool bConnections = ReadLayout(document, file, pairs);
+    document.Clear();
+    if (bConnections)
+        file.pGraph->AddEdges(std::move(pairs), 1.0);
     return file;
 }
 

@@ -78,6 +78,9 @@ void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
 // line. A pair with an index outside the maps is skipped, and a lone index left at the end of a
 // line is ignored; the rest of the line and the following lines are still read.
 LinkFile ReadLinkFile(const IniDocument& document);
+// The same, but the document is cleared as soon as the names and pairs are out of it, before the
+// graph is built, so that a large file and its graph are never held at once.
+LinkFile ReadLinkFile(IniDocument&& document);
 
 // Fills an empty document with the layout: Count is the graph's slot count, map i's name is
 // names[i] (empty for an index past the end of names), and each map with connections gets the

@@ -2,6 +2,7 @@
 // for a map with many connections, a whole link file opened, and beside them the stock
 // single-choice control that the map lists replace. Each measure includes handing the changes to
 // the toolkit.
+#include "bench/common/BenchWorld.h"
 #include "linkfile/LinkFile.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
@@ -177,14 +178,30 @@ void BM_RouteBoxOfAChain(benchmark::State& state)
 }
 BENCHMARK(BM_RouteBoxOfAChain)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Open of a generated world: each map joined to the next three, read, built and shown in both
-// lists, the file dialog answered by the test seam.
+// Open of a generated world, read, built and shown in both lists, the file dialog answered by the
+// test seam: each map joined to the next three, or (second argument 1) the scattered world of the
+// command-line benchmark, whose connections join maps far apart.
 void BM_OpenLinkFile(benchmark::State& state)
 {
     const int nMaps = static_cast<int>(state.range(0));
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("quillmere-bench-open-" + std::to_string(nMaps) + ".ini"))
-                                    .string();
+    const bool bScattered = state.range(1) != 0;
+    const std::string strPath =
+        (std::filesystem::temp_directory_path() /
+         ("quillmere-bench-open-" + std::string(bScattered ? "scattered-" : "") +
+          std::to_string(nMaps) + ".ini"))
+            .string();
+    if (bScattered)
+    {
+        const BenchWorld world = MakeScatteredWorld(nMaps);
+        IniDocument document;
+        WriteLinkFile(*world.pGraph, world.names, document);
+        if (!document.Save(strPath))
+        {
+            state.SkipWithError("cannot write the link file");
+            return;
+        }
+    }
+    else
     {
         SparseGraph graph(false);
         std::vector<std::string> names;
@@ -229,7 +246,11 @@ void BM_OpenLinkFile(benchmark::State& state)
     dlg.DestroyWindow();
     std::filesystem::remove(strPath);
 }
-BENCHMARK(BM_OpenLinkFile)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLinkFile)
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The peer: the toolkit's stock control, filled one name at a time as a map list is.
 void BM_StockChoiceFill(benchmark::State& state)

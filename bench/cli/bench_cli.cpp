@@ -1,14 +1,24 @@
-// quillmere-cli as a pipeline meets it: whole processes of normalize and route on a generated
-// world of 1,000,000 maps, timed from spawn to exit, with the child's peak resident memory.
+// quillmere-cli as a pipeline meets it: whole processes of normalize and route on generated
+// worlds of 1,000,000 maps, timed from spawn to exit, with the child's peak resident memory, beside
+// peer processes doing the same jobs: inih's INIReader with our writer, and Boost.Graph's
+// breadth-first search fed by a one-pass line scanner. The peers are this binary started again.
 #include "bench/common/BenchWorld.h"
+#include "ini/IniText.h"
 #include "linkfile/LinkFile.h"
 
+#include <INIReader.h>
 #include <benchmark/benchmark.h>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/breadth_first_search.hpp>
+#include <boost/graph/visitors.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -26,6 +36,14 @@ constexpr int WORLD_MAPS = 1000000;
 // Each run is a fresh process of a second or more; a few runs average out the machine's noise.
 constexpr int RUNS = 5;
 constexpr const char* WRITE_WORLD = "--write-world";
+constexpr const char* PEER_NORMALIZE = "--peer-normalize";
+constexpr const char* PEER_ROUTE = "--peer-route";
+
+enum World
+{
+    CHAIN,    // a chain with a short random shortcut from every other map: near neighbours
+    SCATTERED // a random spanning tree, hubs and random extras: maps far apart in the file
+};
 
 std::string SelfPath()
 {
@@ -38,12 +56,12 @@ ScratchFolder& Scratch()
     return scratch;
 }
 
-// The world of the route search and INI benchmarks: a chain with a random shortcut from every
-// other map (fixed seed), names mixing words, numbers and non-ASCII letters, written by our own
+// The world of the route search and INI benchmarks, or the scattered one, written by our own
 // writer and safe save.
-bool WriteWorld(const std::string& strPath)
+bool WriteWorld(const std::string& strKind, const std::string& strPath)
 {
-    const BenchWorld world = MakeWorld(WORLD_MAPS);
+    const BenchWorld world =
+        strKind == "scattered" ? MakeScatteredWorld(WORLD_MAPS) : MakeWorld(WORLD_MAPS);
     IniDocument document;
     WriteLinkFile(*world.pGraph, world.names, document);
     return document.Save(strPath);
@@ -86,19 +104,21 @@ ProcessRun RunProcess(const std::vector<std::string>& args)
 
 // Written by this program started again with --write-world: a spawned child's peak memory
 // counts the memory of the process it was spawned from, which must therefore stay small.
-const std::string& WorldFile()
+const std::string& WorldFile(World world)
 {
-    static const std::string path = []
+    static const char* const KINDS[] = {"chain", "scattered"};
+    static std::string paths[2];
+    std::string& strPath = paths[world];
+    if (strPath.empty())
     {
-        const std::string strPath = Scratch() / "world.ini";
-        if (RunProcess({SelfPath(), WRITE_WORLD, strPath}).nExit != 0)
+        strPath = Scratch() / (std::string(KINDS[world]) + ".ini");
+        if (RunProcess({SelfPath(), WRITE_WORLD, KINDS[world], strPath}).nExit != 0)
             std::abort();
-        return strPath;
-    }();
-    return path;
+    }
+    return strPath;
 }
 
-void TimeProcess(benchmark::State& state, const std::vector<std::string>& args)
+void TimeProcess(benchmark::State& state, World world, const std::vector<std::string>& args)
 {
     double dPeakMiB = 0;
     for (auto _ : state)
@@ -106,42 +126,229 @@ void TimeProcess(benchmark::State& state, const std::vector<std::string>& args)
         const ProcessRun run = RunProcess(args);
         if (run.nExit != 0)
         {
-            state.SkipWithError("quillmere-cli failed");
+            state.SkipWithError("the process failed");
             break;
         }
         state.SetIterationTime(run.dSeconds);
         dPeakMiB = std::max(dPeakMiB, run.dPeakMiB);
     }
     state.counters["peak_rss_MiB"] = dPeakMiB;
-    state.counters["file_MB"] = static_cast<double>(fs::file_size(WorldFile())) / 1e6;
+    const double dFileMB = static_cast<double>(fs::file_size(WorldFile(world))) / 1e6;
+    state.counters["file_MB"] = dFileMB;
+    state.counters["peak_per_file"] = dPeakMiB * 1048576.0 / 1e6 / dFileMB;
 }
 
-void BM_Normalize(benchmark::State& state)
+// The chain world routes from its first map to its last; the scattered one from map 1, the first
+// anchor, to the last map.
+int RouteStart(World world)
 {
-    TimeProcess(state, {QUILLMERE_CLI, "normalize", WorldFile(), Scratch() / "out.ini"});
+    return world == CHAIN ? 0 : 1;
 }
-BENCHMARK(BM_Normalize)
-    ->Name("Process/normalize/1000000")
-    ->Iterations(RUNS)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
-// From the first map to the last: the search crosses nearly the whole world.
-void BM_Route(benchmark::State& state)
+void BM_Normalize(benchmark::State& state, World world)
 {
-    TimeProcess(state, {QUILLMERE_CLI, "route", WorldFile(), "0", std::to_string(WORLD_MAPS - 1)});
+    TimeProcess(state, world,
+                {QUILLMERE_CLI, "normalize", WorldFile(world), Scratch() / "out.ini"});
 }
-BENCHMARK(BM_Route)
-    ->Name("Process/route/1000000")
-    ->Iterations(RUNS)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void BM_PeerNormalize(benchmark::State& state, World world)
+{
+    TimeProcess(state, world,
+                {SelfPath(), PEER_NORMALIZE, WorldFile(world), Scratch() / "peer-out.ini"});
+}
+void BM_Route(benchmark::State& state, World world)
+{
+    TimeProcess(state, world,
+                {QUILLMERE_CLI, "route", WorldFile(world), std::to_string(RouteStart(world)),
+                 std::to_string(WORLD_MAPS - 1)});
+}
+void BM_PeerRoute(benchmark::State& state, World world)
+{
+    TimeProcess(state, world,
+                {SelfPath(), PEER_ROUTE, WorldFile(world), std::to_string(RouteStart(world)),
+                 std::to_string(WORLD_MAPS - 1)});
+}
+
+#define PROCESS_BENCHMARK(function, world, name)                                                   \
+    BENCHMARK_CAPTURE(function, world, world)                                                      \
+        ->Name(name)                                                                               \
+        ->Iterations(RUNS)                                                                         \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)
+
+PROCESS_BENCHMARK(BM_Normalize, CHAIN, "Process/normalize/chain/1000000");
+PROCESS_BENCHMARK(BM_Route, CHAIN, "Process/route/chain/1000000");
+PROCESS_BENCHMARK(BM_Normalize, SCATTERED, "Process/normalize/scattered/1000000");
+PROCESS_BENCHMARK(BM_PeerNormalize, SCATTERED, "Process/normalize/scattered/INIReader");
+PROCESS_BENCHMARK(BM_Route, SCATTERED, "Process/route/scattered/1000000");
+PROCESS_BENCHMARK(BM_PeerRoute, SCATTERED, "Process/route/scattered/Boost");
+
+// The normalize peer: inih's INIReader loads the file, the layout is read through its lookups
+// into a graph built with AddEdge, and our writer saves it.
+int PeerNormalize(const std::string& strIn, const std::string& strOut)
+{
+    const INIReader reader(strIn);
+    if (reader.ParseError() < 0)
+        return 1;
+    const long nCount = std::clamp<long>(reader.GetInteger("List", "Count", 0), 0, MAX_MAP_COUNT);
+    SparseGraph graph(false);
+    std::vector<std::string> names;
+    for (int i = 0; i < nCount; ++i)
+    {
+        graph.AddNode(MapNode(i));
+        names.push_back(reader.Get("List", std::to_string(i) + "_name", ""));
+    }
+    for (int n = 0; reader.HasValue("Edges", std::to_string(n)); ++n)
+    {
+        ForEachEdgePair(
+            reader.Get("Edges", std::to_string(n), ""),
+            [&](int nFrom, int nTo)
+            {
+                if (nFrom >= 0 && nFrom < nCount && nTo >= 0 && nTo < nCount)
+                    graph.AddEdge(MapEdge(nFrom, nTo, 1.0));
+            },
+            [](int) {});
+    }
+    IniDocument document;
+    WriteLinkFile(graph, names, document);
+    return document.Save(strOut) ? 0 : 1;
+}
+
+using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+
+struct TargetReached
+{
+};
+// Records the search tree and stops once the target is reached.
+struct StopAtTarget : boost::default_bfs_visitor
+{
+    std::vector<int>* pParents;
+    int nTarget;
+    template <typename Edge, typename Graph> void tree_edge(Edge e, const Graph& g) const
+    {
+        (*pParents)[boost::target(e, g)] = static_cast<int>(boost::source(e, g));
+    }
+    template <typename Vertex, typename Graph> void examine_vertex(Vertex v, const Graph&) const
+    {
+        if (static_cast<int>(v) == nTarget)
+            throw TargetReached();
+    }
+};
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y)
+                      {
+                          return NoCaseLess::Fold(static_cast<unsigned char>(x)) ==
+                                 NoCaseLess::Fold(static_cast<unsigned char>(y));
+                      });
+}
+
+// The route peer: the whole file read at once and scanned line by line for Count, the names and
+// the [Edges] lines, each connection added once (from its lower map, as a save lists it under
+// both), then Boost's breadth-first search and the route's names printed.
+int PeerRoute(const std::string& strIn, int nFrom, int nTo)
+{
+    std::string bytes;
+    {
+        std::FILE* pFile = std::fopen(strIn.c_str(), "rb");
+        if (pFile == nullptr)
+            return 1;
+        std::fseek(pFile, 0, SEEK_END);
+        bytes.resize(static_cast<std::size_t>(std::ftell(pFile)));
+        std::fseek(pFile, 0, SEEK_SET);
+        const std::size_t nRead = std::fread(bytes.data(), 1, bytes.size(), pFile);
+        std::fclose(pFile);
+        if (nRead != bytes.size())
+            return 1;
+    }
+    int nCount = 0;
+    std::vector<std::pair<int, std::string_view>> names;
+    std::vector<std::pair<int, std::string_view>> lines;
+    std::string_view section;
+    for (std::size_t nPos = 0; nPos < bytes.size();)
+    {
+        std::size_t nEnd = bytes.find('\n', nPos);
+        nEnd = nEnd == std::string::npos ? bytes.size() : nEnd;
+        const std::string_view line =
+            TrimView(std::string_view(bytes).substr(nPos, nEnd - nPos), " \t\r\n");
+        nPos = nEnd + 1;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+        {
+            section = TrimView(line.substr(1, line.size() - 2), " \t");
+            continue;
+        }
+        const std::size_t nEquals = line.find('=');
+        if (nEquals == std::string_view::npos || nEquals == 0)
+            continue;
+        const std::string_view key = TrimView(line.substr(0, nEquals), " \t");
+        const std::string_view value = line.substr(nEquals + 1);
+        if (EqualNoCase(section, "List"))
+        {
+            if (EqualNoCase(key, "Count"))
+                nCount = std::clamp(ReadMapIndex(value), 0, MAX_MAP_COUNT);
+            else if (const int i = KeyIndex(key, NAME_KEY_SUFFIX); i >= 0)
+                names.emplace_back(i, value);
+        }
+        else if (EqualNoCase(section, "Edges"))
+        {
+            if (const int n = KeyIndex(key, {}); n >= 0)
+                lines.emplace_back(n, value);
+        }
+    }
+    std::vector<std::string_view> nameOf(static_cast<std::size_t>(nCount));
+    for (auto [i, name] : names)
+        if (i < nCount)
+            nameOf[static_cast<std::size_t>(i)] = name;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    BoostGraph graph(static_cast<std::size_t>(nCount));
+    for (std::size_t n = 0; n < lines.size() && lines[n].first == static_cast<int>(n); ++n)
+    {
+        ForEachEdgePair(
+            lines[n].second,
+            [&](int a, int b)
+            {
+                if (a >= 0 && a < b && b < nCount)
+                    boost::add_edge(static_cast<std::size_t>(a), static_cast<std::size_t>(b),
+                                    graph);
+            },
+            [](int) {});
+    }
+    if (nFrom < 0 || nFrom >= nCount || nTo < 0 || nTo >= nCount)
+        return 1;
+    std::vector<int> parents(static_cast<std::size_t>(nCount), -1);
+    try
+    {
+        boost::breadth_first_search(graph, boost::vertex(static_cast<std::size_t>(nFrom), graph),
+                                    boost::visitor(StopAtTarget{{}, &parents, nTo}));
+    }
+    catch (const TargetReached&)
+    {
+    }
+    std::vector<int> route{nTo};
+    while (route.back() != nFrom && parents[static_cast<std::size_t>(route.back())] >= 0)
+        route.push_back(parents[static_cast<std::size_t>(route.back())]);
+    std::string strText;
+    for (auto it = route.rbegin(); it != route.rend(); ++it)
+    {
+        strText += nameOf[static_cast<std::size_t>(*it)];
+        strText += std::next(it) == route.rend() ? "\n" : "-->";
+    }
+    std::fwrite(strText.data(), 1, strText.size(), stdout);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == WRITE_WORLD)
-        return WriteWorld(argv[2]) ? 0 : 1;
+    if (argc == 4 && std::string(argv[1]) == WRITE_WORLD)
+        return WriteWorld(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 4 && std::string(argv[1]) == PEER_NORMALIZE)
+        return PeerNormalize(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == PEER_ROUTE)
+        return PeerRoute(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

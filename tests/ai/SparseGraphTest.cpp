@@ -248,3 +248,55 @@ TEST(SparseGraph, HubListsBehaveLikePlainLists)
     for (int i = 0; i < MAPS; ++i)
         ASSERT_EQ(Targets(graph, i), expected[static_cast<std::size_t>(i)]) << "map " << i;
 }
+
+// Building from a file adds all pairs at once; the lists, their order, the hub indices and the
+// reports must be exactly those of AddEdge called pair by pair.
+TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
+{
+    std::vector<std::pair<int, int>> hub; // map 1 passes the hub threshold, then repeats
+    for (int i = 2; i < 60; ++i)
+        hub.emplace_back(i % 2 == 0 ? 1 : i, i % 2 == 0 ? i : 1);
+    for (int i = 59; i >= 2; --i)
+        hub.emplace_back(i, 1);
+    struct Case
+    {
+        const char* name;
+        bool bDirected;
+        std::vector<std::pair<int, int>> before; // added with AddEdge first
+        std::vector<std::pair<int, int>> pairs;
+    };
+    const Case cases[] = {
+        {"each connection listed under both maps", false, {}, {{1, 2}, {1, 3}, {2, 1}, {3, 1}}},
+        {"repeats and self-loops", false, {}, {{2, 2}, {1, 2}, {2, 1}, {1, 2}, {3, 3}, {3, 3}}},
+        {"lists that already hold edges", false, {{3, 1}, {2, 4}}, {{1, 2}, {1, 3}, {4, 2}}},
+        {"directed", true, {{2, 1}}, {{1, 2}, {2, 1}, {1, 2}, {2, 2}, {3, 1}}},
+        {"bad indices report and add nothing", false, {}, {{1, 2}, {-1, 2}, {2, 70}, {2, 3}}},
+        {"a hub", false, {}, hub},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SparseGraph expected = MakeGraph(64, c.before, c.bDirected);
+        SparseGraph bulk = MakeGraph(64, c.before, c.bDirected);
+        const std::string expectedReport = StderrOf(
+            [&]
+            {
+                for (auto [a, b] : c.pairs)
+                    expected.AddEdge(MapEdge(a, b, 1.0));
+            });
+        const std::string bulkReport = StderrOf([&] { bulk.AddEdges(c.pairs, 1.0); });
+        EXPECT_EQ(bulkReport, expectedReport);
+        for (int i = 0; i < 64; ++i)
+        {
+            EXPECT_EQ(Targets(bulk, i), Targets(expected, i)) << "map " << i;
+            for (const MapEdge& e : bulk.EdgesOf(i))
+                EXPECT_EQ(e.GetCost(), 1.0);
+        }
+        // The hub index answers as the list does, also after removals.
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(bulk.HasEdge(1, i), expected.HasEdge(1, i)) << "map " << i;
+        bulk.RemoveEdge(1, 40);
+        expected.RemoveEdge(1, 40);
+        EXPECT_EQ(Targets(bulk, 1), Targets(expected, 1));
+    }
+}
