@@ -5,7 +5,6 @@
 #include "ini/FileBytes.h"
 #include "ini/IniLines.h"
 
-
 // Applies the line rules to whole lines; the current section is its only state.
 class IniLineReader
 {
