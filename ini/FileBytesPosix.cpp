@@ -1,4 +1,5 @@
 #include "ini/FileBytes.h"
+#include "ini/FileReadLimit.h"
 
 #include <array>
 #include <cerrno>
@@ -6,20 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int MAX_LINK_DEPTH = 40;
-// Inputs of unknown length arrive in blocks this large, joined once at the end, so that memory
-// never holds much more than the input itself.
-constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024 * 1024;
 
 class FileDescriptor
 {
@@ -286,45 +283,18 @@ bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* 
     if (S_ISDIR(status.st_mode))
         return Fail(pCause, std::generic_category().message(EISDIR));
 
-    if (S_ISREG(status.st_mode))
-    {
-        if (static_cast<std::uint64_t>(status.st_size) > MAX_LINK_FILE_BYTES)
-            return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-        // One byte more than the size tells a file that grew since.
-        std::string whole(static_cast<std::size_t>(status.st_size) + 1, '\0');
-        std::size_t nRead = 0;
-        if (!ReadUpTo(file.Get(), whole.data(), whole.size(), nRead))
-            return FailWithErrno(pCause);
-        whole.resize(nRead);
-        if (nRead <= static_cast<std::size_t>(status.st_size))
-        {
-            bytes = std::move(whole);
-            return true;
-        }
-        // Still growing: read the rest as an input of unknown length.
-    }
-
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::size_t nTotal = 0, nLast = READ_BLOCK_SIZE;
-    while (nLast == READ_BLOCK_SIZE)
-    {
-        if (nTotal > MAX_LINK_FILE_BYTES)
-            return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-        blocks.emplace_back(new char[READ_BLOCK_SIZE]);
-        if (!ReadUpTo(file.Get(), blocks.back().get(), READ_BLOCK_SIZE, nLast))
-            return FailWithErrno(pCause);
-        nTotal += nLast;
-    }
-    if (nTotal > MAX_LINK_FILE_BYTES)
+    const std::optional<std::uint64_t> nKnownSize =
+        S_ISREG(status.st_mode) ? std::optional(static_cast<std::uint64_t>(status.st_size))
+                                : std::nullopt;
+    const FileReadResult result = ReadWithinLimit(
+        nKnownSize,
+        [&file](char* pBuffer, std::size_t nLimit, std::size_t& nRead)
+        { return ReadUpTo(file.Get(), pBuffer, nLimit, nRead); },
+        bytes);
+    if (result == FileReadResult::TooLarge)
         return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-    std::string joined;
-    joined.reserve(nTotal);
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-    {
-        joined.append(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast);
-        blocks[i].reset();
-    }
-    bytes = std::move(joined);
+    if (result == FileReadResult::ReadFailed)
+        return FailWithErrno(pCause);
     return true;
 }
 

@@ -1,19 +1,16 @@
 #include "ini/FileBytes.h"
+#include "ini/FileReadLimit.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <optional>
 #include <random>
 #include <system_error>
-#include <vector>
 
 namespace
 {
-// Inputs of unknown length arrive in blocks this large, joined once at the end, so that memory
-// never holds much more than the input itself.
-constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024 * 1024;
 // ReadFile and WriteFile take a 32-bit count.
 constexpr std::size_t IO_PIECE_SIZE = 1u << 30;
 // Temporary names tried before giving up; a clash means another save of the same file.
@@ -259,45 +256,19 @@ bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* 
         return FailWithLastError(pCause);
 
     LARGE_INTEGER size{};
-    if (::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileSizeEx(file.Get(), &size))
-    {
-        if (static_cast<std::uint64_t>(size.QuadPart) > MAX_LINK_FILE_BYTES)
-            return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-        // One byte more than the size tells a file that grew since.
-        std::string whole(static_cast<std::size_t>(size.QuadPart) + 1, '\0');
-        std::size_t nRead = 0;
-        if (!ReadUpTo(file.Get(), whole.data(), whole.size(), nRead))
-            return FailWithLastError(pCause);
-        whole.resize(nRead);
-        if (nRead <= static_cast<std::size_t>(size.QuadPart))
-        {
-            bytes = std::move(whole);
-            return true;
-        }
-        // Still growing: read the rest as an input of unknown length.
-    }
-
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::size_t nTotal = 0, nLast = READ_BLOCK_SIZE;
-    while (nLast == READ_BLOCK_SIZE)
-    {
-        if (nTotal > MAX_LINK_FILE_BYTES)
-            return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-        blocks.emplace_back(new char[READ_BLOCK_SIZE]);
-        if (!ReadUpTo(file.Get(), blocks.back().get(), READ_BLOCK_SIZE, nLast))
-            return FailWithLastError(pCause);
-        nTotal += nLast;
-    }
-    if (nTotal > MAX_LINK_FILE_BYTES)
+    const std::optional<std::uint64_t> nKnownSize =
+        ::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileSizeEx(file.Get(), &size)
+            ? std::optional(static_cast<std::uint64_t>(size.QuadPart))
+            : std::nullopt;
+    const FileReadResult result = ReadWithinLimit(
+        nKnownSize,
+        [&file](char* pBuffer, std::size_t nLimit, std::size_t& nRead)
+        { return ReadUpTo(file.Get(), pBuffer, nLimit, nRead); },
+        bytes);
+    if (result == FileReadResult::TooLarge)
         return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-    std::string joined;
-    joined.reserve(nTotal);
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-    {
-        joined.append(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast);
-        blocks[i].reset();
-    }
-    bytes = std::move(joined);
+    if (result == FileReadResult::ReadFailed)
+        return FailWithLastError(pCause);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "ini/FileBytes.h"
 #include "ini/IniDocument.h"
 
 #include "TempFolder.h"
@@ -148,4 +149,18 @@ TEST(IniReader, LoadOfALargeFileMatchesRead)
     EXPECT_EQ(loaded.FindSection("big")->EntryCount(), 40001u);
     EXPECT_EQ(loaded.FindSection("big")->GetDocument(), &loaded);
     EXPECT_EQ(loaded.FindSection("next")->FindEntry("last")->GetValue(), "no line feed");
+}
+
+// A file can hold more than its size says (the system's own files report 0) or grow while it is
+// read: every byte is still read, the first ones included.
+TEST(IniReader, AFileLongerThanItsSizeIsReadWhole)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system's files with a size of 0 are a Linux matter";
+#else
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes("/proc/self/status", bytes));
+    EXPECT_EQ(bytes.rfind("Name:", 0), 0u) << bytes.substr(0, 40);
+    EXPECT_EQ(bytes.back(), '\n');
+#endif
 }
