@@ -12,16 +12,15 @@ a map of 20,000 connections, selects every row with Ctrl+A, deletes them at once
 that none is left. Exits 0 when every step worked, 1 at the first that did not.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyatspi  # noqa: E402
 
 from editor_e2e import (  # noqa: E402
-    Editor, Failure, LinkGraph, click, descendants, extents, fail, find, gone, press_keys, wait_for)
+    Editor, Failure, LinkGraph, click, descendants, extents, fail, find, gone, press_keys,
+    script_main, wait_for)
 
 SCREEN_HEIGHT = 1024  # the virtual display's, as CMakeLists.txt starts it
 CHAIN_MAPS = 50000
@@ -160,20 +159,8 @@ def run(exe, examples, cli, work):
 
 
 def main():
-    if len(sys.argv) != 4:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe, examples, cli = (os.path.abspath(a) for a in sys.argv[1:])
-    work = tempfile.mkdtemp(prefix="quillmere-bigworld-e2e-")
-    try:
-        run(exe, examples, cli, work)
-    except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
-        print("editor_bigworld_e2e: FAILED: %s" % error, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    step("every step worked")
-    return 0
+    return script_main("editor_bigworld_e2e", __doc__, 3,
+                       lambda work, exe, examples, cli: run(exe, examples, cli, work))
 
 
 if __name__ == "__main__":

@@ -279,6 +279,11 @@ class Editor:
         """Clicks command and types path into the location of the file dialog it opens."""
         self.click_button(command)
         chooser = wait_for("the file dialog of " + command, self._file_chooser)
+        self.type_path(chooser, path)
+        return chooser
+
+    def type_path(self, chooser, path):
+        """Types path into the location of the file dialog that is open."""
         wid = wait_for("the file dialog on the display", lambda: next(
             (w for w in windows_titled(chooser.name, self.process.pid) if w != self.wid), None))
         focus_window(wid)
@@ -297,7 +302,6 @@ class Editor:
         location.queryEditableText().setTextContents(path)
         wait_for("the location entry to read the path",
                  lambda: True if location.queryText().getText(0, -1) == path else None)
-        return chooser
 
     def accept(self, chooser, label):
         """Presses the file dialog's button label until the dialog answers: it closes, or it
@@ -515,21 +519,29 @@ def run(exe, examples, cli, work):
         editor.close()
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(__doc__, file=sys.stderr)
+def script_main(name, doc, count, run):
+    """Runs run(work, *arguments) with the script's count arguments made absolute and a scratch
+    folder removed afterwards. Exits 0 when every step worked, 1 at the first that did not, 2 for
+    wrong arguments."""
+    if len(sys.argv) != count + 1:
+        print(doc, file=sys.stderr)
         return 2
-    exe, examples, cli = (os.path.abspath(a) for a in sys.argv[1:])
-    work = tempfile.mkdtemp(prefix="quillmere-e2e-")
+    arguments = [os.path.abspath(a) for a in sys.argv[1:]]
+    work = tempfile.mkdtemp(prefix="quillmere-%s-" % name)
     try:
-        run(exe, examples, cli, work)
+        run(work, *arguments)
     except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
-        print("editor_e2e: FAILED: %s" % error, file=sys.stderr)
+        print("%s: FAILED: %s" % (name, error), file=sys.stderr)
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    step("every step worked")
+    print("%s: every step worked" % name, flush=True)
     return 0
+
+
+def main():
+    return script_main("editor_e2e", __doc__, 3,
+                       lambda work, exe, examples, cli: run(exe, examples, cli, work))
 
 
 if __name__ == "__main__":

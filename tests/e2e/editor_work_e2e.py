@@ -14,18 +14,16 @@ title at each step. Exits 0 when every step worked, 1 at the first that did not.
 """
 import copy
 import os
-import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
 
 from editor_e2e import (CAPTION, TIMEOUT, Editor, Failure, LinkGraph, children,  # noqa: E402
-                        descendants, fail, focus_window, press_keys, wait_for, windows_titled,
+                        descendants, fail, focus_window, press_keys, script_main, wait_for,
                         xdotool)
 
 
@@ -92,26 +90,6 @@ class StartedEditor(Editor):
         node = wait_for("the item %r of the shortcut menu" % label, item)
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         xdotool("mousemove", box.x + box.width // 2, box.y + box.height // 2, "click", "1")
-
-    def type_path(self, chooser, path):
-        """Types path into the location of the file dialog that is open."""
-        wid = wait_for("the file dialog on the display", lambda: next(
-            (w for w in windows_titled(chooser.name, self.process.pid) if w != self.wid), None))
-        focus_window(wid)
-
-        def entry():
-            for node in descendants(chooser, True):
-                if (node.getRole() == pyatspi.ROLE_TEXT
-                        and node.getState().contains(pyatspi.STATE_EDITABLE)):
-                    return node
-            return None
-        location = entry()
-        if location is None:
-            press_keys("ctrl+l")
-            location = wait_for("the location entry of the file dialog", entry)
-        location.queryEditableText().setTextContents(path)
-        wait_for("the location entry to read the path",
-                 lambda: True if location.queryText().getText(0, -1) == path else None)
 
     def ended(self, what):
         try:
@@ -260,22 +238,13 @@ def edit_undo_save(exe, examples, work):
         editor.close()
 
 
+def run(work, exe, examples):
+    unreadable_at_start(exe, work)
+    edit_undo_save(exe, examples, work)
+
+
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    exe, examples = (os.path.abspath(a) for a in sys.argv[1:])
-    work = tempfile.mkdtemp(prefix="quillmere-work-e2e-")
-    try:
-        unreadable_at_start(exe, work)
-        edit_undo_save(exe, examples, work)
-    except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
-        print("editor_work_e2e: FAILED: %s" % error, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    step("every step worked")
-    return 0
+    return script_main("editor_work_e2e", __doc__, 2, run)
 
 
 if __name__ == "__main__":
