@@ -137,8 +137,10 @@ BOOL CEditorDlg::OnInitDialog()
     m_lvEdges.InsertColumn(3, L"To Map", LVCFMT_LEFT, (4 * w) / 10);
 
     m_strCaption = GetWindowText();
-    m_hAccel = CreateAcceleratorTable(EDITOR_ACCELERATORS,
-                                      static_cast<int>(std::size(EDITOR_ACCELERATORS)));
+    // A dialog object can be created more than once; its keys stay the same.
+    if (m_hAccel == nullptr)
+        m_hAccel = CreateAcceleratorTable(EDITOR_ACCELERATORS,
+                                          static_cast<int>(std::size(EDITOR_ACCELERATORS)));
     DragAcceptFiles();
     if (!m_strOpenAtStart.empty())
         PostMessage(WM_OPEN_AT_START);
