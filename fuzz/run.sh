@@ -30,7 +30,7 @@ for harness in fuzz_ini_read fuzz_linkfile_read fuzz_ini_roundtrip fuzz_cli; do
     "$build/fuzz/$harness" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
         -timeout=10 -print_final_stats=1 -artifact_prefix="$root/fuzz/artifacts/$harness-" \
         "$corpus" "$seeds" >"$log" 2>&1 || status=$?
-    grep -E '^(INFO: seed corpus|stat::number_of_executed_units|stat::new_units_added|Done )|INITED cov' "$log" || true
+    grep -E '^(INFO: seed corpus|stat::number_of_executed_units|stat::new_units_added|Done )|(INITED|DONE) +cov' "$log" || true
     if [[ $status -ne 0 ]]; then
         tail -n 60 "$log" >&2
         echo "$harness found a fault" >&2
