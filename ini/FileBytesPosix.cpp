@@ -286,16 +286,11 @@ bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* 
     const std::optional<std::uint64_t> nKnownSize =
         S_ISREG(status.st_mode) ? std::optional(static_cast<std::uint64_t>(status.st_size))
                                 : std::nullopt;
-    const FileReadResult result = ReadWithinLimit(
+    return ReadWithinLimit(
         nKnownSize,
         [&file](char* pBuffer, std::size_t nLimit, std::size_t& nRead)
         { return ReadUpTo(file.Get(), pBuffer, nLimit, nRead); },
-        bytes);
-    if (result == FileReadResult::TooLarge)
-        return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-    if (result == FileReadResult::ReadFailed)
-        return FailWithErrno(pCause);
-    return true;
+        FailWithErrno, bytes, pCause);
 }
 
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)

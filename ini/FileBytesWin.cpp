@@ -260,16 +260,11 @@ bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* 
         ::GetFileType(file.Get()) == FILE_TYPE_DISK && ::GetFileSizeEx(file.Get(), &size)
             ? std::optional(static_cast<std::uint64_t>(size.QuadPart))
             : std::nullopt;
-    const FileReadResult result = ReadWithinLimit(
+    return ReadWithinLimit(
         nKnownSize,
         [&file](char* pBuffer, std::size_t nLimit, std::size_t& nRead)
         { return ReadUpTo(file.Get(), pBuffer, nLimit, nRead); },
-        bytes);
-    if (result == FileReadResult::TooLarge)
-        return Fail(pCause, FILE_TOO_LARGE_CAUSE);
-    if (result == FileReadResult::ReadFailed)
-        return FailWithLastError(pCause);
-    return true;
+        FailWithLastError, bytes, pCause);
 }
 
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)

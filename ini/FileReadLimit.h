@@ -11,47 +11,51 @@
 #include <string>
 #include <vector>
 
-enum class FileReadResult
-{
-    Read,
-    TooLarge,
-    ReadFailed // the system's error is still set for the caller to word
-};
-
 // Reads a whole input into bytes. With nKnownSize (a regular file) an input over the limit is
 // refused before any read and the rest is read in one piece; otherwise, or when the file grew
 // since, blocks are read and joined once at the end, so memory never holds much more than the
-// input. readUpTo(pBuffer, nLimit, nRead) reads until the end or nLimit bytes.
-template <typename ReadUpTo>
-FileReadResult ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
-                               std::string& bytes)
+// input. readUpTo(pBuffer, nLimit, nRead) reads until the end or nLimit bytes; when it fails,
+// readFailed(pCause) words the system's error and returns false. False on any failure, with bytes
+// empty and *pCause (when given) saying why.
+template <typename ReadUpTo, typename ReadFailed>
+bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
+                     ReadFailed readFailed, std::string& bytes, std::string* pCause)
 {
     constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024 * 1024;
-    auto fail = [&bytes](FileReadResult result)
+    auto tooLarge = [&]()
     {
         bytes = std::string();
-        return result;
+        if (pCause != nullptr)
+            pCause->assign(FILE_TOO_LARGE_CAUSE);
+        return false;
+    };
+    auto failed = [&]()
+    {
+        // Worded first: freeing memory may change the system's last error.
+        const bool bResult = readFailed(pCause);
+        bytes = std::string();
+        return bResult;
     };
     bytes.clear();
     if (nKnownSize)
     {
         if (*nKnownSize > MAX_LINK_FILE_BYTES)
-            return fail(FileReadResult::TooLarge);
+            return tooLarge();
         const auto nSize = static_cast<std::size_t>(*nKnownSize);
         // One byte more than the size tells a file that grew since.
         std::string whole(nSize + 1, '\0');
         std::size_t nRead = 0;
         if (!readUpTo(whole.data(), whole.size(), nRead))
-            return fail(FileReadResult::ReadFailed);
+            return failed();
         whole.resize(nRead);
         if (nRead <= nSize)
         {
             bytes = std::move(whole);
-            return FileReadResult::Read;
+            return true;
         }
         // Still growing: what came so far is the first block of an input of unknown length.
         if (whole.size() > MAX_LINK_FILE_BYTES)
-            return fail(FileReadResult::TooLarge);
+            return tooLarge();
         bytes = std::move(whole);
     }
 
@@ -60,19 +64,19 @@ FileReadResult ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo
     while (nLast == READ_BLOCK_SIZE)
     {
         if (nTotal > MAX_LINK_FILE_BYTES)
-            return fail(FileReadResult::TooLarge);
+            return tooLarge();
         blocks.emplace_back(new char[READ_BLOCK_SIZE]);
         if (!readUpTo(blocks.back().get(), READ_BLOCK_SIZE, nLast))
-            return fail(FileReadResult::ReadFailed);
+            return failed();
         nTotal += nLast;
     }
     if (nTotal > MAX_LINK_FILE_BYTES)
-        return fail(FileReadResult::TooLarge);
+        return tooLarge();
     bytes.reserve(nTotal);
     for (std::size_t i = 0; i < blocks.size(); ++i)
     {
         bytes.append(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast);
         blocks[i].reset();
     }
-    return FileReadResult::Read;
+    return true;
 }

@@ -175,24 +175,30 @@ bool ReadLayout(const IniDocument& document, LinkFile& file,
 }
 } // namespace
 
-LinkFile ReadLinkFile(const IniDocument& document)
+namespace
 {
-    LinkFile file;
-    std::vector<std::pair<int, int>> pairs;
-    if (ReadLayout(document, file, pairs))
-        file.pGraph->AddEdges(std::move(pairs), 1.0);
-    return file;
-}
-
-LinkFile ReadLinkFile(IniDocument&& document)
+// pRead, when given, is the document itself, cleared before the graph is built.
+LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
 {
     LinkFile file;
     std::vector<std::pair<int, int>> pairs;
     const bool bConnections = ReadLayout(document, file, pairs);
-    document.Clear();
+    if (pRead != nullptr)
+        pRead->Clear();
     if (bConnections)
         file.pGraph->AddEdges(std::move(pairs), 1.0);
     return file;
+}
+} // namespace
+
+LinkFile ReadLinkFile(const IniDocument& document)
+{
+    return BuildLinkFile(document, nullptr);
+}
+
+LinkFile ReadLinkFile(IniDocument&& document)
+{
+    return BuildLinkFile(document, &document);
 }
 
 void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,

@@ -3,11 +3,9 @@
 #include "ai/EditHistory.h"
 #include "ai/RouteSearch.h"
 #include "bench/common/BenchWorld.h"
+#include "bench/common/BoostPeer.h"
 
 #include <benchmark/benchmark.h>
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/breadth_first_search.hpp>
-#include <boost/graph/visitors.hpp>
 
 #include <cstdint>
 #include <utility>
@@ -122,27 +120,6 @@ void BM_RouteSearch(benchmark::State& state)
     state.counters["route_maps"] = static_cast<double>(nRouteMaps);
 }
 BENCHMARK(BM_RouteSearch)->Unit(benchmark::kMillisecond);
-
-using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
-
-// Stops the search once the target is reached, as ours does.
-struct TargetReached
-{
-};
-struct StopAtTarget : boost::default_bfs_visitor
-{
-    std::vector<int>* pParents;
-    int nTarget;
-    template <typename Edge, typename Graph> void tree_edge(Edge e, const Graph& g) const
-    {
-        (*pParents)[boost::target(e, g)] = static_cast<int>(boost::source(e, g));
-    }
-    template <typename Vertex, typename Graph> void examine_vertex(Vertex v, const Graph&) const
-    {
-        if (static_cast<int>(v) == nTarget)
-            throw TargetReached();
-    }
-};
 
 void BM_BoostBreadthFirstSearch(benchmark::State& state)
 {

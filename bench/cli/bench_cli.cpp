@@ -3,14 +3,12 @@
 // peer processes doing the same jobs: inih's INIReader with our writer, and Boost.Graph's
 // breadth-first search fed by a one-pass line scanner. The peers are this binary started again.
 #include "bench/common/BenchWorld.h"
+#include "bench/common/BoostPeer.h"
 #include "ini/IniText.h"
 #include "linkfile/LinkFile.h"
 
 #include <INIReader.h>
 #include <benchmark/benchmark.h>
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/breadth_first_search.hpp>
-#include <boost/graph/visitors.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -212,27 +210,6 @@ int PeerNormalize(const std::string& strIn, const std::string& strOut)
     WriteLinkFile(graph, names, document);
     return document.Save(strOut) ? 0 : 1;
 }
-
-using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
-
-struct TargetReached
-{
-};
-// Records the search tree and stops once the target is reached.
-struct StopAtTarget : boost::default_bfs_visitor
-{
-    std::vector<int>* pParents;
-    int nTarget;
-    template <typename Edge, typename Graph> void tree_edge(Edge e, const Graph& g) const
-    {
-        (*pParents)[boost::target(e, g)] = static_cast<int>(boost::source(e, g));
-    }
-    template <typename Vertex, typename Graph> void examine_vertex(Vertex v, const Graph&) const
-    {
-        if (static_cast<int>(v) == nTarget)
-            throw TargetReached();
-    }
-};
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyatspi  # noqa: E402
 
 from editor_e2e import (  # noqa: E402
-    Editor, Failure, LinkGraph, click, descendants, extents, fail, find, gone, press_keys,
+    Editor, LinkGraph, click, descendants, extents, fail, find, gone, press_keys,
     script_main, wait_for)
 
 SCREEN_HEIGHT = 1024  # the virtual display's, as CMakeLists.txt starts it
@@ -138,8 +138,7 @@ def delete_hub(editor, work):
 
 
 def run(exe, examples, cli, work):
-    editor = Editor(exe, examples)
-    try:
+    with Editor(exe, examples) as editor:
         editor.connect()
         step("the editor is up")
         fast_mnemonic(editor, examples)
@@ -149,13 +148,6 @@ def run(exe, examples, cli, work):
         status = editor.process.wait(timeout=20)
         if status != 0:
             fail("the editor ended with status %d" % status)
-    except Failure as error:
-        shown = editor.alert_texts()
-        if shown is not None:
-            fail("%s (a message box reads %r)" % (error, shown))
-        raise
-    finally:
-        editor.close()
 
 
 def main():

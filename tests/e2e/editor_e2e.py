@@ -181,6 +181,20 @@ class Editor:
             self.process.kill()
         self.process.wait()
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        """Ends the editor; a failure also tells what message box was on screen, if any."""
+        try:
+            if kind is Failure:
+                shown = self.alert_texts()
+                if shown is not None:
+                    raise Failure("%s (a message box reads %r)" % (error, shown)) from error
+        finally:
+            self.close()
+        return False
+
     # The main dialog -----------------------------------------------------------------------
 
     def click_button(self, label):
@@ -416,8 +430,7 @@ def run(exe, examples, cli, work):
     if route(north, island) != "Path not found!" or len(world.edges[north]) < 2:
         fail("the sample no longer has the maps this test needs")
 
-    editor = Editor(exe, examples)
-    try:
+    with Editor(exe, examples) as editor:
         editor.connect()
         step("the editor is up")
         editor.choose_file("Open", sample, "Open")
@@ -510,13 +523,6 @@ def run(exe, examples, cli, work):
         status = editor.process.wait(timeout=TIMEOUT)
         if status != 0:
             fail("the editor ended with status %d" % status)
-    except Failure as error:
-        shown = editor.alert_texts()
-        if shown is not None:
-            fail("%s (a message box reads %r)" % (error, shown))
-        raise
-    finally:
-        editor.close()
 
 
 def script_main(name, doc, count, run):

@@ -112,8 +112,7 @@ def unreadable_at_start(exe, work):
     huge = os.path.join(work, "huge.ini")
     with open(huge, "wb") as f:
         f.truncate((1 << 30) + 1)  # sparse: takes no room on the disk
-    editor = StartedEditor(exe, work, ["huge.ini"])
-    try:
+    with StartedEditor(exe, work, ["huge.ini"]) as editor:
         editor.connect()
         shown = editor.message("opening a file over 1 GiB at start")
         if shown != ["Cannot open huge.ini: the file is larger than 1 GiB."]:
@@ -121,8 +120,6 @@ def unreadable_at_start(exe, work):
         editor.wait_title(CAPTION, "a file that could not be read")
         editor.keys("Escape")  # nothing changed: nothing to ask
         editor.ended("Escape")
-    finally:
-        editor.close()
     step("a file named at start that cannot be read is reported with its cause")
 
 
@@ -140,8 +137,7 @@ def edit_undo_save(exe, examples, work):
     os.chmod(read_only, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
 
     north, island = 22, 40
-    editor = StartedEditor(exe, work, ["world.ini"])
-    try:
+    with StartedEditor(exe, work, ["world.ini"]) as editor:
         editor.connect()
         editor.wait_title("world.ini - " + CAPTION, "opening world.ini at start")
         editor.no_message("opening world.ini at start")
@@ -229,13 +225,6 @@ def edit_undo_save(exe, examples, work):
         editor.answer("Exit with unsaved changes", "No", editor.name)
         editor.ended("Exit and No")
         step("Exit and No end the editor")
-    except Failure as error:
-        shown = editor.alert_texts()
-        if shown is not None:
-            fail("%s (a message box reads %r)" % (error, shown))
-        raise
-    finally:
-        editor.close()
 
 
 def run(work, exe, examples):
