@@ -1,7 +1,6 @@
 #include "platform/FileDialog.h"
 
-#include "platform/ModalHook.h"
-#include "platform/Toolkit.h"
+#include "platform/Backend.h"
 
 #include <utility>
 
@@ -116,12 +115,9 @@ INT_PTR CFileDialog::DoModal()
         return IDOK;
     }
 
-    wxWindow* pParent = m_pParentWnd != nullptr && m_pParentWnd->m_hWnd != nullptr
-                            ? m_pParentWnd->m_hWnd->pWindow
-                            : CDialogWindow::Active();
     NativeFileChoice choice{bOpen, filters, m_strFileName,
                             !bOpen && (m_dwFlags & OFN_OVERWRITEPROMPT) != 0, finalPath};
-    if (AfxRunNativeFileDialog(pParent, choice) != IDOK)
+    if (AfxRunNativeFileDialog(m_pParentWnd, choice) != IDOK)
         return IDCANCEL;
     m_strPathName = choice.strPathName;
     m_nFilterIndex = choice.nFilterIndex;

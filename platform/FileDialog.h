@@ -15,8 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <commdlg.h>
+#else
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002u;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004u; // there is no read-only box to hide
+#endif
 
 class CFileDialog
 {

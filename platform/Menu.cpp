@@ -1,42 +1,12 @@
 #include "platform/Menu.h"
 
-#include "platform/ModalHook.h"
-#include "platform/Toolkit.h"
+#include "platform/Backend.h"
 
-#include <wx/menu.h>
-#include <wx/utils.h>
-
-#include <memory>
-
-struct AfxAccelTable
-{
-    std::vector<ACCEL> entries;
-};
+#include <utility>
 
 namespace
 {
 PopupMenuHook g_popupMenuHook;
-// The modifiers of the key message being translated, or -1 outside a translation.
-int g_nTranslatedModifiers = -1;
-
-UINT VirtualKeyOf(int nKeyCode)
-{
-    if ((nKeyCode >= 'A' && nKeyCode <= 'Z') || (nKeyCode >= '0' && nKeyCode <= '9'))
-        return static_cast<UINT>(nKeyCode);
-    switch (nKeyCode)
-    {
-    case WXK_DELETE:
-    case WXK_NUMPAD_DELETE:
-        return VK_DELETE;
-    case WXK_F10:
-        return VK_F10;
-    case WXK_MENU:
-    case WXK_WINDOWS_MENU:
-        return VK_APPS;
-    default:
-        return 0;
-    }
-}
 } // namespace
 
 PopupMenuHook AfxSetPopupMenuHook(PopupMenuHook hook)
@@ -46,13 +16,10 @@ PopupMenuHook AfxSetPopupMenuHook(PopupMenuHook hook)
     return previous;
 }
 
-CWnd* AfxWndFromHandle(HWND hWnd)
+BOOL CWnd::PreTranslateMessage(MSG* /*pMsg*/)
 {
-    return hWnd != nullptr ? hWnd->Object() : nullptr;
+    return FALSE;
 }
-
-// ---------------------------------------------------------------------------------------------
-// CMenu
 
 BOOL CMenu::CreatePopupMenu()
 {
@@ -74,140 +41,17 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd)
 {
     if (!m_bCreated || pWnd == nullptr || pWnd->m_hWnd == nullptr)
         return FALSE;
-    UINT nPicked = 0;
-    if (g_popupMenuHook)
-    {
-        PopupMenuRequest request{{}, x, y};
-        for (const Item& item : m_items)
-            request.items.push_back({item.nID, item.strText,
-                                     (item.nFlags & (MF_GRAYED | MF_DISABLED)) == 0,
-                                     (item.nFlags & MF_SEPARATOR) != 0});
-        nPicked = g_popupMenuHook(request);
-    }
-    else
-    {
-        // The toolkit takes ids below 0x7FFF only; a menu item is known to it by its position.
-        wxMenu menu;
-        for (size_t i = 0; i < m_items.size(); ++i)
-        {
-            const Item& item = m_items[i];
-            if ((item.nFlags & MF_SEPARATOR) != 0)
-            {
-                menu.AppendSeparator();
-                continue;
-            }
-            wxMenuItem* pItem = menu.Append(static_cast<int>(i) + 1, item.strText);
-            pItem->Enable((item.nFlags & (MF_GRAYED | MF_DISABLED)) == 0);
-        }
-        wxWindow* pWindow = pWnd->m_hWnd->pWindow;
-        const int nChosen =
-            pWindow->GetPopupMenuSelectionFromUser(menu, pWindow->ScreenToClient(wxPoint(x, y)));
-        if (nChosen >= 1 && static_cast<size_t>(nChosen) <= m_items.size())
-            nPicked = m_items[static_cast<size_t>(nChosen) - 1].nID;
-    }
+    PopupMenuRequest request{{}, x, y};
+    for (const Item& item : m_items)
+        request.items.push_back({item.nID, item.strText,
+                                 (item.nFlags & (MF_GRAYED | MF_DISABLED)) == 0,
+                                 (item.nFlags & MF_SEPARATOR) != 0});
+    const UINT nPicked =
+        g_popupMenuHook ? g_popupMenuHook(request) : AfxRunNativePopupMenu(request, pWnd);
     if (nPicked == 0)
         return FALSE;
     if ((nFlags & TPM_RETURNCMD) != 0)
         return static_cast<BOOL>(nPicked);
     pWnd->PostMessage(WM_COMMAND, MAKEWPARAM(nPicked, 0), 0);
     return TRUE;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Accelerators
-
-HACCEL CreateAcceleratorTable(const ACCEL* paccel, int cAccel)
-{
-    if (paccel == nullptr || cAccel <= 0)
-        return nullptr;
-    auto* pTable = new AfxAccelTable;
-    pTable->entries.assign(paccel, paccel + cAccel);
-    return pTable;
-}
-
-BOOL DestroyAcceleratorTable(HACCEL hAccel)
-{
-    delete hAccel;
-    return hAccel != nullptr ? TRUE : FALSE;
-}
-
-short GetKeyState(int nVirtKey)
-{
-    int nModifiers = g_nTranslatedModifiers;
-    if (nModifiers < 0)
-    {
-        nModifiers = 0;
-        if (wxGetKeyState(WXK_SHIFT))
-            nModifiers |= wxMOD_SHIFT;
-        if (wxGetKeyState(WXK_CONTROL))
-            nModifiers |= wxMOD_CONTROL;
-        if (wxGetKeyState(WXK_ALT))
-            nModifiers |= wxMOD_ALT;
-    }
-    int nMask = 0;
-    switch (static_cast<UINT>(nVirtKey))
-    {
-    case VK_SHIFT:
-        nMask = wxMOD_SHIFT;
-        break;
-    case VK_CONTROL:
-        nMask = wxMOD_CONTROL;
-        break;
-    case VK_MENU:
-        nMask = wxMOD_ALT;
-        break;
-    default:
-        return 0;
-    }
-    return (nModifiers & nMask) != 0 ? static_cast<short>(0x8000) : 0;
-}
-
-int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
-{
-    if (hWnd == nullptr || hAccTable == nullptr || lpMsg == nullptr || lpMsg->message != WM_KEYDOWN)
-        return 0;
-    const bool bShift = GetKeyState(VK_SHIFT) < 0;
-    const bool bControl = GetKeyState(VK_CONTROL) < 0;
-    const bool bAlt = GetKeyState(VK_MENU) < 0;
-    for (const ACCEL& accel : hAccTable->entries)
-    {
-        if ((accel.fVirt & FVIRTKEY) == 0 || accel.key != lpMsg->wParam ||
-            ((accel.fVirt & FSHIFT) != 0) != bShift ||
-            ((accel.fVirt & FCONTROL) != 0) != bControl || ((accel.fVirt & FALT) != 0) != bAlt)
-            continue;
-        hWnd->Object()->SendMessage(WM_COMMAND, MAKEWPARAM(accel.cmd, 0), 0);
-        return 1;
-    }
-    return 0;
-}
-
-BOOL CWnd::PreTranslateMessage(MSG* /*pMsg*/)
-{
-    return FALSE;
-}
-
-bool AfxPreTranslateKey(CWnd* pDialog, wxKeyEvent& event)
-{
-    const UINT nKey = VirtualKeyOf(event.GetKeyCode());
-    if (pDialog == nullptr || nKey == 0)
-        return false;
-    CWnd* pFocus = CWnd::GetFocus();
-    MSG msg{pFocus != nullptr ? pFocus->m_hWnd : pDialog->m_hWnd, WM_KEYDOWN, nKey, 0};
-    const int nPrevious = g_nTranslatedModifiers;
-    g_nTranslatedModifiers = event.GetModifiers() & (wxMOD_SHIFT | wxMOD_CONTROL | wxMOD_ALT);
-    const BOOL bTaken = pDialog->PreTranslateMessage(&msg);
-    g_nTranslatedModifiers = nPrevious;
-    if (bTaken)
-        return true;
-    // As the system does for a key nobody took: the menu key, or Shift+F10, asks for the focused
-    // control's shortcut menu, placed by the control.
-    const int nModifiers = event.GetModifiers();
-    if ((nKey == VK_APPS && nModifiers == wxMOD_NONE) ||
-        (nKey == VK_F10 && nModifiers == wxMOD_SHIFT))
-    {
-        pDialog->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(msg.hwnd),
-                             MAKELPARAM(-1, -1));
-        return true;
-    }
-    return false;
 }

@@ -44,6 +44,8 @@ private:
     std::vector<Item> m_items;
 };
 
+// On Windows the system's own accelerator functions serve.
+#ifndef _WIN32
 HACCEL CreateAcceleratorTable(const ACCEL* paccel, int cAccel);
 BOOL DestroyAcceleratorTable(HACCEL hAccel);
 // When lpMsg is a key that an entry of the table names, with exactly that entry's Shift, Ctrl
@@ -54,3 +56,4 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 // Negative while the key (VK_SHIFT, VK_CONTROL, VK_MENU) is down. While a key message is being
 // translated it answers for the moment that key was pressed, not for now.
 short GetKeyState(int nVirtKey);
+#endif

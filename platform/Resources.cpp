@@ -1,9 +1,6 @@
 #include "platform/Resources.h"
 
-#include "platform/Toolkit.h"
-
-#include <wx/bitmap.h>
-#include <wx/icon.h>
+#include "platform/Backend.h"
 
 #include <map>
 #include <vector>
@@ -16,15 +13,9 @@ std::map<UINT, const DialogTemplate*>& DialogTemplates()
     return s_templates;
 }
 
-struct IconEntry
+std::map<UINT, std::vector<IconImage>>& IconImages()
 {
-    std::vector<IconImage> images;
-    std::unique_ptr<AfxIcon> pLoaded;
-};
-
-std::map<UINT, IconEntry>& Icons()
-{
-    static std::map<UINT, IconEntry> s_icons;
+    static std::map<UINT, std::vector<IconImage>> s_icons;
     return s_icons;
 }
 } // namespace
@@ -42,38 +33,13 @@ const DialogTemplate* AfxFindDialogTemplate(UINT nID)
 
 void AfxRegisterIcon(UINT nID, std::span<const IconImage> images)
 {
-    IconEntry& entry = Icons()[nID];
-    entry.images.assign(images.begin(), images.end());
-    entry.pLoaded.reset();
+    IconImages()[nID].assign(images.begin(), images.end());
 }
 
-HICON AfxLoadIcon(UINT nID)
+std::span<const IconImage> AfxFindIconImages(UINT nID)
 {
-    auto it = Icons().find(nID);
-    if (it == Icons().end())
-        return nullptr;
-    IconEntry& entry = it->second;
-    if (entry.pLoaded == nullptr)
-    {
-        auto pIcon = std::make_unique<AfxIcon>();
-        for (const IconImage& image : entry.images)
-        {
-            wxBitmap bitmap = wxBitmap::NewFromPNGData(image.pData, image.nSize);
-            if (!bitmap.IsOk())
-                continue;
-            wxIcon icon;
-            icon.CopyFromBitmap(bitmap);
-            pIcon->bundle.AddIcon(icon);
-        }
-        if (pIcon->bundle.IsEmpty())
-            return nullptr;
-        entry.pLoaded = std::move(pIcon);
-    }
-    return entry.pLoaded.get();
-}
-
-void AfxFreeResources()
-{
-    for (auto& [nID, entry] : Icons())
-        entry.pLoaded.reset();
+    auto it = IconImages().find(nID);
+    if (it == IconImages().end())
+        return {};
+    return it->second;
 }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-// Key codes for AfxSimulateKeyPress besides the letters 'A' to 'Z' and digits.
+// Key codes for AfxSimulateKeyPress besides the letters 'A' to 'Z' and digits; on Windows the
+// system's own.
+#ifndef _WIN32
 constexpr UINT VK_TAB = 0x09;
 constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_ESCAPE = 0x1B;
@@ -24,6 +26,7 @@ constexpr UINT VK_DOWN = 0x28;
 constexpr UINT MOD_ALT = 0x0001;
 constexpr UINT MOD_CONTROL = 0x0002;
 constexpr UINT MOD_SHIFT = 0x0004;
+#endif
 
 // Handles every pending event, deferred updates of the controls included.
 void AfxPumpMessages();

@@ -1,7 +1,31 @@
 // The basic types, handles and constants of the desktop layer. They carry the names and values
 // the editor's classes are written against, so application code reads the same on every target.
-// Handles are opaque pointers into the layer; only the layer looks behind them.
+// On Windows they are the system's own; elsewhere the layer defines them, and handles are opaque
+// pointers to the layer's own records, which only the layer looks behind.
 #pragma once
+
+#ifdef _WIN32
+
+#include <windows.h>
+// After windows.h, which they build on.
+#include <commctrl.h>
+#include <shellapi.h>
+
+// List item data is pointer-sized there, which is 64 bits in the 64-bit build.
+static_assert(sizeof(DWORD_PTR) == 8, "row keys need 64-bit item data");
+
+#ifndef GET_X_LPARAM
+constexpr int GET_X_LPARAM(LPARAM lParam)
+{
+    return static_cast<short>(lParam & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM lParam)
+{
+    return static_cast<short>((lParam >> 16) & 0xFFFF);
+}
+#endif
+
+#else
 
 #include <cstdint>
 
@@ -61,23 +85,6 @@ struct RECT
 };
 using LPRECT = RECT*;
 
-class CPoint : public POINT
-{
-public:
-    CPoint() : POINT{0, 0} {}
-    CPoint(int nX, int nY) : POINT{nX, nY} {}
-};
-
-class CRect : public RECT
-{
-public:
-    CRect() : RECT{0, 0, 0, 0} {}
-    CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    operator LPRECT() { return this; }
-};
-
 // Dialog results and command ids.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
@@ -86,7 +93,6 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
-constexpr UINT ID_HELP = 0xE146;
 
 // Messages.
 constexpr UINT WM_PAINT = 0x000F;
@@ -230,6 +236,28 @@ constexpr UINT MF_SEPARATOR = 0x0800u;
 constexpr UINT TPM_LEFTALIGN = 0x0000u;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002u;
 constexpr UINT TPM_RETURNCMD = 0x0100u;
+
+#endif
+
+class CPoint : public POINT
+{
+public:
+    CPoint() : POINT{0, 0} {}
+    CPoint(int nX, int nY) : POINT{nX, nY} {}
+};
+
+class CRect : public RECT
+{
+public:
+    CRect() : RECT{0, 0, 0, 0} {}
+    CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    operator LPRECT() { return this; }
+};
+
+// The standard help command.
+constexpr UINT ID_HELP = 0xE146;
 
 // Marks message handlers in class declarations.
 #define afx_msg

@@ -153,4 +153,6 @@ private:
     std::unique_ptr<AfxDC> m_pDC;
 };
 
+#ifndef _WIN32
 int GetSystemMetrics(int nIndex);
+#endif

@@ -1,4 +1,4 @@
-#include "platform/Toolkit.h"
+#include "platform/wx/Toolkit.h"
 
 #include <wx/button.h>
 #include <wx/settings.h>

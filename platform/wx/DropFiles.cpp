@@ -1,7 +1,7 @@
 #include "platform/DropFiles.h"
 
 #include "platform/Text.h"
-#include "platform/Toolkit.h"
+#include "platform/wx/Toolkit.h"
 
 #include <wx/dnd.h>
 

@@ -1,7 +1,7 @@
 // Key presses through the display server, for tests: real key events reach the toolkit the way a
 // person's do, mnemonics and focus handling included. Kept apart so that only tests link XTest.
 #include "platform/TestSupport.h"
-#include "platform/Toolkit.h"
+#include "platform/wx/Toolkit.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>

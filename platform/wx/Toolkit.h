@@ -2,10 +2,8 @@
 // that ties each toolkit window to the C++ object attached to it. Only the layer includes this.
 #pragma once
 
+#include "platform/Backend.h"
 #include "platform/Controls.h"
-#include "platform/FileDialog.h"
-#include "platform/Resources.h"
-#include "platform/Wnd.h"
 
 #include <wx/combo.h>
 #include <wx/dataview.h>
@@ -246,24 +244,6 @@ std::vector<int> AfxTableSelectedRows(wxDataViewCtrl* pView);
 void AfxTableSelectRuns(wxDataViewCtrl* pView, const std::vector<std::pair<int, int>>& runs);
 // Puts the table's cursor on a row without changing which rows are selected.
 void AfxTableSetCursor(wxDataViewCtrl* pView, int nRow);
-// A native message box with the icon nType names; returns the id of the button pressed.
-int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxString& strCaption,
-                           UINT nType);
-// One run of the native file chooser: what it shows and, after IDOK, what the user chose.
-struct NativeFileChoice
-{
-    bool bOpen;
-    std::vector<FileFilter> filters;
-    std::wstring strFileName; // the name it starts with; empty for none
-    bool bConfirmOverwrite;
-    // The path handed back for the path chosen and the filter chosen (counted from 1); an
-    // existing file is confirmed under this name.
-    std::function<std::wstring(const std::wstring&, int)> finalPath;
-    std::wstring strPathName = {};
-    int nFilterIndex = 1;
-};
-// Runs the native file chooser modally over pParent; IDOK or IDCANCEL.
-int AfxRunNativeFileDialog(wxWindow* pParent, NativeFileChoice& choice);
 // Whether the toolkit is handling a key or pointer event from the display right now.
 bool AfxHandlingUserInput();
 // Handles what the toolkit's main loop has ready, without waiting.

@@ -3,7 +3,7 @@
 // of the native table, the native message box and file chooser.
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
-#include "platform/Toolkit.h"
+#include "platform/wx/Toolkit.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -887,8 +887,11 @@ void AfxIterateToolkit()
     }
 }
 
-int AfxRunNativeFileDialog(wxWindow* pParent, NativeFileChoice& choice)
+int AfxRunNativeFileDialog(CWnd* pParentWnd, NativeFileChoice& choice)
 {
+    wxWindow* pParent = pParentWnd != nullptr && pParentWnd->m_hWnd != nullptr
+                            ? pParentWnd->m_hWnd->pWindow
+                            : CDialogWindow::Active();
     GtkWidget* pDialog = gtk_file_chooser_dialog_new(
         choice.bOpen ? "Open" : "Save As", GtkWindowOf(pParent),
         choice.bOpen ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
@@ -950,9 +953,12 @@ int AfxRunNativeFileDialog(wxWindow* pParent, NativeFileChoice& choice)
     return nResult;
 }
 
-int AfxRunNativeMessageBox(wxWindow* pParent, const wxString& strText, const wxString& strCaption,
-                           UINT nType)
+int AfxRunNativeMessageBox(const MessageBoxRequest& request)
 {
+    wxWindow* pParent = CDialogWindow::Active();
+    const wxString strText(request.strText);
+    const wxString strCaption(request.strCaption);
+    const UINT nType = request.nType;
     GtkMessageType messageType = GTK_MESSAGE_WARNING;
     const char* pszIcon = "dialog-warning";
     switch (nType & MB_ICONMASK)

@@ -1,6 +1,6 @@
 #include "platform/TestSupport.h"
 
-#include "platform/Toolkit.h"
+#include "platform/wx/Toolkit.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>

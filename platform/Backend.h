@@ -1,0 +1,42 @@
+// What each system's backend of the layer provides to the layer's shared code. Only the layer
+// includes this.
+#pragma once
+
+#include "platform/FileDialog.h"
+#include "platform/ModalHook.h"
+#include "platform/Resources.h"
+#include "platform/Wnd.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One run of the native file chooser: what it shows and, after IDOK, what the user chose.
+struct NativeFileChoice
+{
+    bool bOpen;
+    std::vector<FileFilter> filters;
+    std::wstring strFileName; // the name it starts with; empty for none
+    bool bConfirmOverwrite;
+    // The path handed back for the path chosen and the filter chosen (counted from 1); an
+    // existing file is confirmed under this name.
+    std::function<std::wstring(const std::wstring&, int)> finalPath;
+    std::wstring strPathName = {};
+    int nFilterIndex = 1;
+};
+
+// Runs the native file chooser modally over pParent (null: the active dialog); IDOK or IDCANCEL.
+int AfxRunNativeFileDialog(CWnd* pParent, NativeFileChoice& choice);
+// A native message box over the active dialog; returns the id of the button pressed.
+int AfxRunNativeMessageBox(const MessageBoxRequest& request);
+// Shows the menu's items at a screen point; the id picked, 0 for none.
+UINT AfxRunNativePopupMenu(const PopupMenuRequest& request, CWnd* pWnd);
+
+// The images registered for an icon; empty when no icon has the id.
+std::span<const IconImage> AfxFindIconImages(UINT nID);
+
+// Shows an exception that escaped a message handler; the window goes on running.
+void AfxReportEscapedException(const char* pszWhat);
+
+// The application name used when the application object gives none.
+void AfxSetDefaultAppName(std::wstring strName);
