@@ -188,8 +188,7 @@ BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult)
     {
     case LVN_GETDISPINFOW:
     {
-        LVITEMW& item =
-            const_cast<NMLVDISPINFOW*>(reinterpret_cast<const NMLVDISPINFOW*>(pHeader))->item;
+        const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW*>(pHeader)->item;
         if ((item.mask & LVIF_TEXT) != 0)
         {
             const Row* pRow = pStore->RowAt(item.iItem);
