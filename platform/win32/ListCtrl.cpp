@@ -431,9 +431,8 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
     CListStore* pStore = StoreOf(m_hWnd);
     if (pStore == nullptr || nItem < -1 || nItem >= pStore->Count())
         return FALSE;
-    // The list view repaints every row it changes, one by one.
-    if (nItem == -1)
-        HoldRedraw(m_hWnd, *pStore);
+    // The list view repaints every row it changes, one by one, and -1 changes them all.
+    HoldRedraw(m_hWnd, *pStore);
     SetState(m_hWnd, nItem, nState, nStateMask);
     if ((nStateMask & LVIS_SELECTED) != 0)
     {
