@@ -17,7 +17,8 @@ if(WIN32)
                                ${QUILLMERE_ICON_ARTWORK}
                        DEPENDS ${QUILLMERE_ICON_SCRIPT} ${QUILLMERE_ICON_ARTWORK}
                        COMMENT "Making the application icon" VERBATIM)
-    add_custom_target(quillmere_editor_icon DEPENDS ${QUILLMERE_ICON})
+    # Always made: the installer shows it too.
+    add_custom_target(quillmere_editor_icon ALL DEPENDS ${QUILLMERE_ICON})
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/editor.rc.in
                    ${PROJECT_BINARY_DIR}/editor.rc @ONLY)
 endif()
