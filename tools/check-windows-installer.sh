@@ -38,6 +38,8 @@ app_key="$classes\\Applications\\Quillmere.exe"
 open_with_key="$classes\\.ini\\OpenWithList\\Quillmere.exe"
 had_ini_key=no
 has_key "$classes\\.ini" && had_ini_key=yes
+ini_default() { run_wine reg query "$classes\\.ini" /ve 2>/dev/null | tr -d '\r' || true; }
+ini_default_before=$(ini_default)
 
 echo "Installing $(basename "$installer")"
 run_wine "$installer" /S || fail "the installer failed"
@@ -56,6 +58,7 @@ if [[ -f $staged/Quillmere.exe ]]; then
         fail "Open with: $command"
     has_key "$app_key\\SupportedTypes" || fail "Open with: no supported types"
     has_key "$open_with_key" || fail "Open with: not in the .ini list"
+    [[ $(ini_default) == "$ini_default_before" ]] || fail "the .ini files' default program changed"
 
     "$tools/wine-run.sh" "$programs/Quillmere.exe" > /dev/null 2>&1 < /dev/null &
     pid=$!
@@ -90,5 +93,7 @@ for key in "$uninstall_key" "$app_key" "$open_with_key" 'HKLM\Software\Quillmere
 done
 if [[ $had_ini_key == no ]]; then
     ! has_key "$classes\\.ini" || fail "left behind: $classes\\.ini"
+else
+    [[ $(ini_default) == "$ini_default_before" ]] || fail "the .ini files' default program changed"
 fi
 echo "installer check: installs, starts and uninstalls leaving nothing"
