@@ -63,6 +63,8 @@ int CComboBox::AddString(LPCTSTR lpszString)
 {
     if (m_hWnd == nullptr)
         return CB_ERR;
+    // Strings come in runs; the first of a run holds the list's redrawing, the rest find it held.
+    AfxHoldRedraw(m_hWnd);
     return static_cast<int>(
         Send(m_hWnd, CB_ADDSTRING, 0,
              reinterpret_cast<LPARAM>(lpszString != nullptr ? lpszString : L"")));
