@@ -114,12 +114,15 @@ void HoldRedraw(HWND hList, CListStore& store)
         AfxHoldRedraw(hList, &store.m_bRedrawHeld);
 }
 
-void SetState(HWND hList, int nItem, UINT nState, UINT nMask)
+BOOL SetState(HWND hList, int nItem, UINT nState, UINT nMask)
 {
     LVITEMW item{};
     item.stateMask = nMask;
     item.state = nState;
-    Send(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
+    return Send(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nItem),
+                reinterpret_cast<LPARAM>(&item))
+               ? TRUE
+               : FALSE;
 }
 
 void CopyText(const std::wstring& strText, LPWSTR pszBuffer, int cchBuffer)
@@ -433,15 +436,16 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
         return FALSE;
     // The list view repaints every row it changes, one by one, and -1 changes them all.
     HoldRedraw(m_hWnd, *pStore);
-    SetState(m_hWnd, nItem, nState, nStateMask);
+    const BOOL bSet = SetState(m_hWnd, nItem, nState, nStateMask);
     if ((nStateMask & LVIS_SELECTED) != 0)
     {
+        // Lowering the mark is always safe; raising it only once every row is unselected.
         if ((nState & LVIS_SELECTED) != 0)
             pStore->m_nUnselectedAbove = std::min(pStore->m_nUnselectedAbove, std::max(nItem, 0));
-        else if (nItem == -1)
+        else if (nItem == -1 && bSet)
             pStore->m_nUnselectedAbove = pStore->Count();
     }
-    return TRUE;
+    return bSet;
 }
 
 UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
