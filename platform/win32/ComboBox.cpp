@@ -10,11 +10,11 @@
 
 namespace
 {
-// The list takes each string's memory from the process heap, which then grows in small steps,
-// one system call at a time; growing it once ahead of a long fill made a first fill of
-// 2 x 100,000 names three times faster under Wine. The blocks go back to the heap at once, as
-// room for the strings. Blocks this size still come from the heap's own areas, not from
-// separate mappings.
+// Under Wine the list keeps no reservation: its table of items and its strings grow piece by
+// piece out of the process heap. Growing the heap once ahead of a long fill made a first fill of
+// 2 x 100,000 names about three times faster there. The blocks go back to the heap at once, as
+// room for the list; blocks this size still come from the heap's own areas, not from separate
+// mappings.
 void ReserveHeap(int nItems, UINT nBytes)
 {
     constexpr size_t BLOCK_BYTES = 256 * 1024;
