@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Runs the Windows build's suites under Wine, then compares quillmere-cli.exe with the Linux
-# build byte for byte. Usage: tools/test-windows.sh WINDOWS_BUILD LINUX_CLI [JOBS]
+# Runs the Windows build's suites under Wine, the editor's in-process tests included, then
+# compares quillmere-cli.exe with the Linux build byte for byte.
+# Usage: tools/test-windows.sh WINDOWS_BUILD LINUX_CLI [JOBS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 linux_cli=$(realpath "$2")
 jobs=${3:-2}
 tools=$(cd "$(dirname "$0")" && pwd)
+
+# The editor's tests open real windows, so Wine needs an X display (make test-windows starts a
+# virtual one when none is open).
+if [[ -f "$build/tests/app/CTestTestfile.cmake" && -z "${DISPLAY:-}" ]]; then
+    echo "test-windows.sh: the editor's tests need a display; run under xvfb-run" >&2
+    exit 1
+fi
 
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
