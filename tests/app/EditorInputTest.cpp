@@ -122,7 +122,12 @@ TEST_F(KeyboardTest, AMapIsChosenFromTheOpenedList)
     AfxSimulateClick(m_dlg.GetDlgItem(IDC_FROM));
     for (int i = 0; i < 4; ++i)
         AfxSimulateKeyPress(VK_DOWN);
+#ifdef _WIN32
+    // The system's drop-down list reports every move in its open list as a change of selection.
+    EXPECT_EQ(m_probe.FromIndex(), 3);
+#else
     EXPECT_EQ(m_probe.FromIndex(), 0) << "moving in the open list selects nothing yet";
+#endif
     AfxSimulateKeyPress(VK_RETURN);
     EXPECT_EQ(m_probe.From().GetCurSel(), 3);
     EXPECT_EQ(m_probe.FromIndex(), 3);
