@@ -34,11 +34,11 @@ run: build
 test: build
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
 
-# 64-bit Windows: the editor, quillmere-cli and every test suite, cross-built with mingw-w64.
+# 64-bit Windows: the editor, quillmere-cli and every suite, cross-built with mingw-w64.
 windows:
 	@tools/install-deps.sh windows
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLMERE_BUILD_GUI=ON -DQUILLMERE_WERROR=$(WERROR) \
+	    -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLMERE_WERROR=$(WERROR) \
 	    $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 

@@ -14,8 +14,9 @@ namespace
 // Posted by OnInitDialog, so that a file named at start opens over the dialog on screen.
 constexpr UINT WM_OPEN_AT_START = WM_APP + 1;
 
-// Every Alt+letter of the buttons stays; these come on top.
-const ACCEL EDITOR_ACCELERATORS[] = {
+// Every Alt+letter of the buttons stays; these come on top. Not const: the system's function
+// takes the table as writable, though it only reads it.
+ACCEL EDITOR_ACCELERATORS[] = {
     {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
     {FVIRTKEY | FCONTROL, 'Y', ID_EDIT_REDO},
     {FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO},
@@ -48,19 +49,12 @@ constexpr LPCTSTR LINK_FILE_EXTENSION = L"ini";
 constexpr DWORD LINK_FILE_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 constexpr LPCTSTR LINK_FILE_FILTER = L"Ini files (*.ini)|*.ini|All files (*.*)|*.*||";
 
-// A path's last part, as the title and the messages name a file.
-std::wstring FileNameOf(const std::wstring& strPathName)
-{
-    const size_t nSlash = strPathName.find_last_of(L'/');
-    return nSlash == std::wstring::npos ? strPathName : strPathName.substr(nSlash + 1);
-}
-
 // "Cannot save world.ini: No space left on device."
 void ReportFileError(const wchar_t* pszWhat, const std::wstring& strPathName,
                      const std::string& strCause)
 {
     const std::wstring strText =
-        pszWhat + FileNameOf(strPathName) + L": " + AfxUtf8ToWide(strCause) + L".";
+        pszWhat + AfxFileNameOfPath(strPathName) + L": " + AfxUtf8ToWide(strCause) + L".";
     AfxMessageBox(strText.c_str());
 }
 
@@ -355,7 +349,7 @@ BOOL CEditorDlg::SaveModified()
 
 std::wstring CEditorDlg::DocumentName() const
 {
-    return m_strPathName.empty() ? L"Untitled" : FileNameOf(m_strPathName);
+    return m_strPathName.empty() ? L"Untitled" : AfxFileNameOfPath(m_strPathName);
 }
 
 void CEditorDlg::UpdateTitle()

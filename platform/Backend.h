@@ -40,3 +40,7 @@ void AfxReportEscapedException(const char* pszWhat);
 
 // The application name used when the application object gives none.
 void AfxSetDefaultAppName(std::wstring strName);
+
+// Runs one message through the object: its message map, else its default processing, guarded so
+// that an exception a handler lets escape is shown and the window goes on running.
+LRESULT AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);

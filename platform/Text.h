@@ -17,3 +17,6 @@ std::wstring AfxUtf8ToWide(std::string_view text);
 std::string AfxWideToFileName(std::wstring_view path);
 // Bytes that are not valid in the file system's encoding are read as UTF-8 with replacements.
 std::wstring AfxFileNameToWide(std::string_view name);
+// The last part of a path, after the system's separators ("/", and on Windows also "\" and the
+// drive's ":").
+std::wstring AfxFileNameOfPath(std::wstring_view path);

@@ -4,6 +4,8 @@
 #include "platform/Text.h"
 #include "platform/WinApp.h"
 
+#include <exception>
+
 // ---------------------------------------------------------------------------------------------
 // Message maps
 
@@ -43,6 +45,44 @@ void AfxReportEscapedException(const char* pszWhat)
     if (strText.empty())
         strText = L"An unexpected error occurred.";
     AfxMessageBox(strText.c_str(), MB_OK | MB_ICONERROR);
+}
+
+struct CWnd::CurrentMessage
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    CurrentMessage* pPrevious;
+};
+
+LRESULT AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd::CurrentMessage current{message, wParam, lParam, pWnd->m_pCurrentMessage};
+    pWnd->m_pCurrentMessage = &current;
+    LRESULT lResult = 0;
+    try
+    {
+        if (!pWnd->OnWndMsg(message, wParam, lParam, &lResult))
+            lResult = pWnd->DefWindowProc(message, wParam, lParam);
+    }
+    catch (const std::exception& e)
+    {
+        AfxReportEscapedException(e.what());
+    }
+    catch (...)
+    {
+        AfxReportEscapedException(nullptr);
+    }
+    pWnd->m_pCurrentMessage = current.pPrevious;
+    return lResult;
+}
+
+LRESULT CWnd::Default()
+{
+    if (m_pCurrentMessage == nullptr)
+        return 0;
+    return DefWindowProc(m_pCurrentMessage->message, m_pCurrentMessage->wParam,
+                         m_pCurrentMessage->lParam);
 }
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)

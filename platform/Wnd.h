@@ -77,6 +77,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Runs one message through the object: its message map, else the default processing.
+    friend LRESULT AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
     struct CurrentMessage;
     CurrentMessage* m_pCurrentMessage = nullptr;
 };
@@ -150,7 +153,12 @@ public:
     ~CPaintDC() override;
 
 private:
+#ifdef _WIN32
+    HWND m_hWndPaint;
+    PAINTSTRUCT m_ps;
+#else
     std::unique_ptr<AfxDC> m_pDC;
+#endif
 };
 
 #ifndef _WIN32

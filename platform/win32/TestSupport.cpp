@@ -360,12 +360,6 @@ int AfxScreenHeight()
     return rcWork.bottom - rcWork.top;
 }
 
-int AfxToolkitCheckFailures()
-{
-    // The system reports no failed checks of its own to a program.
-    return 0;
-}
-
 void AfxFillStockChoice(const std::vector<std::wstring>& names)
 {
     const HWND hFrame = ::CreateWindowExW(

@@ -9,8 +9,8 @@
 // Ties a system window to the object that handles its messages (null unties it). A window with
 // no object gets a stand-in CWnd from AfxWndFromHandle, kept until the window goes.
 void AfxAttachWindow(HWND hWnd, CWnd* pWnd);
-// Forgets the window and its children; called when a dialog is destroyed.
-void AfxForgetWindowTree(HWND hWnd);
+// Forgets the window: its object is untied and its stand-in goes.
+void AfxForgetWindow(HWND hWnd);
 
 // The dialog that is running its modal loop, else the most recently created one still open;
 // message boxes and file choosers are owned by it. Null when there is none.
@@ -26,7 +26,6 @@ void AfxDestroyListStore(HWND hList);
 // Answers a list view's notification to its dialog (the text of a row, a search); FALSE when the
 // notification is not one of those, and the dialog handles it as usual.
 BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult);
-
 
 // Hands a message taken from the queue to the layer's dialog it is meant for, as a dialog's loop
 // does: its PreTranslateMessage first, then the dialog manager's keyboard handling (tab order,

@@ -33,3 +33,9 @@ std::wstring AfxFileNameToWide(std::string_view name)
     g_free(pszUtf8);
     return wide;
 }
+
+std::wstring AfxFileNameOfPath(std::wstring_view path)
+{
+    const size_t nSlash = path.find_last_of(L'/');
+    return std::wstring(nSlash == std::wstring_view::npos ? path : path.substr(nSlash + 1));
+}

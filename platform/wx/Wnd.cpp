@@ -62,14 +62,6 @@ CWnd* AfxWindow::Object()
 // ---------------------------------------------------------------------------------------------
 // CWnd
 
-struct CWnd::CurrentMessage
-{
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    CurrentMessage* pPrevious;
-};
-
 CWnd::~CWnd()
 {
     if (m_hWnd != nullptr && m_hWnd->pWrapper == this)
@@ -324,24 +316,7 @@ BOOL CWnd::DestroyWindow()
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CurrentMessage current{message, wParam, lParam, m_pCurrentMessage};
-    m_pCurrentMessage = &current;
-    LRESULT lResult = 0;
-    try
-    {
-        if (!OnWndMsg(message, wParam, lParam, &lResult))
-            lResult = DefWindowProc(message, wParam, lParam);
-    }
-    catch (const std::exception& e)
-    {
-        AfxReportEscapedException(e.what());
-    }
-    catch (...)
-    {
-        AfxReportEscapedException(nullptr);
-    }
-    m_pCurrentMessage = current.pPrevious;
-    return lResult;
+    return AfxCallWndProc(this, message, wParam, lParam);
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -400,14 +375,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
-}
-
-LRESULT CWnd::Default()
-{
-    if (m_pCurrentMessage == nullptr)
-        return 0;
-    return DefWindowProc(m_pCurrentMessage->message, m_pCurrentMessage->wParam,
-                         m_pCurrentMessage->lParam);
 }
 
 // ---------------------------------------------------------------------------------------------

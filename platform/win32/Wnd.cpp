@@ -1,0 +1,586 @@
+#include "platform/Wnd.h"
+
+#include "platform/Text.h"
+#include "platform/WinApp.h"
+#include "platform/win32/DialogTemplate.h"
+#include "platform/win32/Win32.h"
+
+#include <initguid.h>
+// After initguid.h, so that the property ids it names are defined here.
+#include <oleacc.h>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Window records
+
+namespace
+{
+struct WindowRecord
+{
+    CWnd* pAttached = nullptr;
+    std::unique_ptr<CWnd> pStandIn;
+    // The window procedure a layer dialog had before the layer's own took over.
+    WNDPROC pfnSuper = nullptr;
+    bool bLayerDialog = false;
+    bool bEnded = false;
+    int nResult = IDCANCEL;
+};
+
+std::unordered_map<HWND, WindowRecord>& Records()
+{
+    static std::unordered_map<HWND, WindowRecord> s_records;
+    return s_records;
+}
+
+WindowRecord* FindRecord(HWND hWnd)
+{
+    auto it = Records().find(hWnd);
+    return it == Records().end() ? nullptr : &it->second;
+}
+
+// Layer dialogs that are open, oldest first, and those running a modal loop, innermost last.
+std::vector<HWND>& OpenDialogs()
+{
+    static std::vector<HWND> s_dialogs;
+    return s_dialogs;
+}
+
+std::vector<HWND>& ModalDialogs()
+{
+    static std::vector<HWND> s_dialogs;
+    return s_dialogs;
+}
+
+void Erase(std::vector<HWND>& windows, HWND hWnd)
+{
+    windows.erase(std::remove(windows.begin(), windows.end(), hWnd), windows.end());
+}
+
+bool IsListView(HWND hWnd)
+{
+    wchar_t szClass[32] = {};
+    ::GetClassNameW(hWnd, szClass, static_cast<int>(std::size(szClass)));
+    return ::lstrcmpiW(szClass, WC_LISTVIEWW) == 0;
+}
+
+bool IsComboBox(HWND hWnd)
+{
+    wchar_t szClass[32] = {};
+    ::GetClassNameW(hWnd, szClass, static_cast<int>(std::size(szClass)));
+    return ::lstrcmpiW(szClass, WC_COMBOBOXW) == 0;
+}
+
+// Names the controls that have no label of their own for screen readers, through the system's
+// annotation service; where it is missing (older systems, Wine) the controls go unnamed.
+void AnnotateAccessibleNames(HWND hDlg, const DialogTemplate& dialogTemplate)
+{
+    IAccPropServices* pServices = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IAccPropServices, reinterpret_cast<void**>(&pServices))))
+        return;
+    for (const DialogItemTemplate& item : dialogTemplate.items)
+    {
+        if (item.pszAccessibleName == nullptr)
+            continue;
+        if (HWND hItem = ::GetDlgItem(hDlg, item.nID))
+            pServices->SetHwndPropStr(hItem, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                      PROPID_ACC_NAME, item.pszAccessibleName);
+    }
+    pServices->Release();
+}
+
+void ForgetChildren(HWND hDlg)
+{
+    for (HWND hChild = ::GetWindow(hDlg, GW_CHILD); hChild != nullptr;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+    {
+        if (IsListView(hChild))
+            AfxDestroyListStore(hChild);
+        AfxForgetWindow(hChild);
+    }
+}
+
+LRESULT CALLBACK LayerWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* pRecord = FindRecord(hWnd);
+    if (pRecord == nullptr)
+        return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    const WNDPROC pfnSuper = pRecord->pfnSuper;
+    if (message == WM_NOTIFY)
+    {
+        LRESULT lResult = 0;
+        if (AfxListNotify(reinterpret_cast<const NMHDR*>(lParam), &lResult))
+            return lResult;
+    }
+    // The children still exist while their dialog is told it goes, and no longer once it is gone.
+    if (message == WM_DESTROY)
+        ForgetChildren(hWnd);
+    if (message == WM_NCDESTROY)
+    {
+        Erase(OpenDialogs(), hWnd);
+        if (pRecord->pAttached != nullptr && pRecord->pAttached->m_hWnd == hWnd)
+            pRecord->pAttached->m_hWnd = nullptr;
+        AfxForgetWindow(hWnd);
+        return ::CallWindowProcW(pfnSuper, hWnd, message, wParam, lParam);
+    }
+    // An accelerator's command arrives as a menu item's does, so one map entry serves both.
+    if (message == WM_COMMAND && lParam == 0 && HIWORD(wParam) == 1)
+        wParam = MAKEWPARAM(LOWORD(wParam), 0);
+    CWnd* pWnd = pRecord->pAttached;
+    if (pWnd == nullptr)
+        return ::CallWindowProcW(pfnSuper, hWnd, message, wParam, lParam);
+    return AfxCallWndProc(pWnd, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK LayerDialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    auto* pDialog = reinterpret_cast<CDialog*>(lParam);
+    pDialog->m_hWnd = hDlg;
+    WindowRecord& record = Records()[hDlg];
+    record.pAttached = pDialog;
+    record.bLayerDialog = true;
+    record.pfnSuper = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LayerWndProc)));
+    OpenDialogs().push_back(hDlg);
+    for (HWND hChild = ::GetWindow(hDlg, GW_CHILD); hChild != nullptr;
+         hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+    {
+        if (IsListView(hChild))
+            AfxCreateListStore(hChild);
+    }
+    return static_cast<INT_PTR>(AfxCallWndProc(pDialog, WM_INITDIALOG, wParam, lParam));
+}
+
+void CentreOnScreen(HWND hDlg)
+{
+    RECT rcDialog{};
+    ::GetWindowRect(hDlg, &rcDialog);
+    RECT rcArea{};
+    HMONITOR hMonitor = ::MonitorFromWindow(hDlg, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(hMonitor, &info))
+        rcArea = info.rcWork;
+    else
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0);
+    const int cx = static_cast<int>(rcDialog.right - rcDialog.left);
+    const int cy = static_cast<int>(rcDialog.bottom - rcDialog.top);
+    const int x = static_cast<int>(rcArea.left) +
+                  std::max(0, static_cast<int>(rcArea.right - rcArea.left - cx) / 2);
+    const int y = static_cast<int>(rcArea.top) +
+                  std::max(0, static_cast<int>(rcArea.bottom - rcArea.top - cy) / 2);
+    ::SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+} // namespace
+
+void AfxAttachWindow(HWND hWnd, CWnd* pWnd)
+{
+    if (hWnd != nullptr)
+        Records()[hWnd].pAttached = pWnd;
+}
+
+void AfxForgetWindow(HWND hWnd)
+{
+    auto it = Records().find(hWnd);
+    if (it == Records().end())
+        return;
+    if (it->second.pStandIn != nullptr)
+        it->second.pStandIn->m_hWnd = nullptr;
+    if (it->second.pAttached != nullptr && it->second.pAttached->m_hWnd == hWnd &&
+        !it->second.bLayerDialog)
+        it->second.pAttached->m_hWnd = nullptr;
+    Records().erase(it);
+}
+
+CWnd* AfxWndFromHandle(HWND hWnd)
+{
+    if (hWnd == nullptr || !::IsWindow(hWnd))
+        return nullptr;
+    WindowRecord& record = Records()[hWnd];
+    if (record.pAttached != nullptr)
+        return record.pAttached;
+    if (record.pStandIn == nullptr)
+    {
+        record.pStandIn = std::make_unique<CWnd>();
+        record.pStandIn->m_hWnd = hWnd;
+    }
+    return record.pStandIn.get();
+}
+
+HWND AfxActiveDialog()
+{
+    if (!ModalDialogs().empty())
+        return ModalDialogs().back();
+    return OpenDialogs().empty() ? nullptr : OpenDialogs().back();
+}
+
+BOOL AfxPreTranslateDialogMessage(MSG* pMsg)
+{
+    if (pMsg->hwnd == nullptr)
+        return FALSE;
+    HWND hRoot = ::GetAncestor(pMsg->hwnd, GA_ROOT);
+    const WindowRecord* pRecord = FindRecord(hRoot);
+    if (pRecord == nullptr || !pRecord->bLayerDialog)
+        return FALSE;
+    if (pRecord->pAttached != nullptr && pRecord->pAttached->PreTranslateMessage(pMsg))
+        return TRUE;
+    // The object may have closed its window while it looked at the message.
+    return ::IsWindow(hRoot) && ::IsDialogMessageW(hRoot, pMsg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CWnd
+
+CWnd::~CWnd()
+{
+    if (WindowRecord* pRecord = FindRecord(m_hWnd);
+        pRecord != nullptr && pRecord->pAttached == this)
+        pRecord->pAttached = nullptr;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    if (pParent == nullptr || pParent->m_hWnd == nullptr)
+        return FALSE;
+    HWND hChild = ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID));
+    if (hChild == nullptr)
+        return FALSE;
+    WindowRecord& record = Records()[hChild];
+    if (record.pAttached != nullptr && record.pAttached != this)
+        return FALSE;
+    UnsubclassWindow();
+    record.pAttached = this;
+    m_hWnd = hChild;
+    return TRUE;
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    HWND hWnd = m_hWnd;
+    if (WindowRecord* pRecord = FindRecord(hWnd); pRecord != nullptr && pRecord->pAttached == this)
+        pRecord->pAttached = nullptr;
+    m_hWnd = nullptr;
+    return hWnd;
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const
+{
+    return m_hWnd != nullptr ? AfxWndFromHandle(::GetDlgItem(m_hWnd, nID)) : nullptr;
+}
+
+int CWnd::GetDlgCtrlID() const
+{
+    return m_hWnd != nullptr ? ::GetDlgCtrlID(m_hWnd) : 0;
+}
+
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pCtl, BOOL bPrevious) const
+{
+    if (m_hWnd == nullptr)
+        return nullptr;
+    HWND hFrom = pCtl != nullptr ? pCtl->m_hWnd : nullptr;
+    if (hFrom == nullptr || ::GetParent(hFrom) != m_hWnd)
+    {
+        // From the top: the first tab stop, or the last one going backwards.
+        HWND hFirst = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
+        return AfxWndFromHandle(bPrevious ? ::GetNextDlgTabItem(m_hWnd, hFirst, TRUE) : hFirst);
+    }
+    return AfxWndFromHandle(::GetNextDlgTabItem(m_hWnd, hFrom, bPrevious));
+}
+
+DWORD CWnd::GetStyle() const
+{
+    if (m_hWnd == nullptr)
+        return 0;
+    auto dwStyle = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
+    // Owner data is how the layer keeps a list view's rows, not a style the program asked for.
+    if (IsListView(m_hWnd))
+        dwStyle &= ~static_cast<DWORD>(LVS_OWNERDATA);
+    return dwStyle;
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const
+{
+    *lpRect = RECT{0, 0, 0, 0};
+    if (m_hWnd != nullptr)
+        ::GetClientRect(m_hWnd, lpRect);
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const
+{
+    *lpRect = RECT{0, 0, 0, 0};
+    if (m_hWnd != nullptr)
+        ::GetWindowRect(m_hWnd, lpRect);
+}
+
+void CWnd::ScreenToClient(LPRECT lpRect) const
+{
+    if (m_hWnd != nullptr)
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(lpRect), 2);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+{
+    if (m_hWnd == nullptr)
+        return FALSE;
+    HWND hAfter = pWndInsertAfter != nullptr ? pWndInsertAfter->m_hWnd : nullptr;
+    return ::SetWindowPos(m_hWnd, hAfter, x, y, cx, cy, nFlags);
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    if (m_hWnd != nullptr)
+        ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+}
+
+std::wstring CWnd::GetWindowText() const
+{
+    if (m_hWnd == nullptr)
+        return {};
+    std::wstring strText(static_cast<size_t>(::GetWindowTextLengthW(m_hWnd)) + 1, L'\0');
+    strText.resize(static_cast<size_t>(
+        ::GetWindowTextW(m_hWnd, strText.data(), static_cast<int>(strText.size()))));
+    return strText;
+}
+
+void CWnd::SetWindowText(LPCTSTR lpszString)
+{
+    if (m_hWnd != nullptr)
+        ::SetWindowTextW(m_hWnd, lpszString);
+}
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* pPrevious = GetFocus();
+    if (m_hWnd != nullptr)
+        ::SetFocus(m_hWnd);
+    return pPrevious;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return AfxWndFromHandle(::GetFocus());
+}
+
+BOOL CWnd::IsIconic() const
+{
+    return m_hWnd != nullptr && ::IsIconic(m_hWnd);
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_hWnd != nullptr && ::IsWindowVisible(m_hWnd);
+}
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
+{
+    return reinterpret_cast<HICON>(
+        SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const
+{
+    if (m_hWnd == nullptr)
+        return nullptr;
+    return reinterpret_cast<HICON>(
+        ::SendMessageW(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
+}
+
+void CWnd::Invalidate(BOOL bErase)
+{
+    if (m_hWnd != nullptr)
+        ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (m_hWnd == nullptr)
+        return FALSE;
+    HWND hWnd = m_hWnd;
+    const BOOL bDestroyed = ::DestroyWindow(hWnd);
+    // The window's last message has untied it; a window the layer did not make is untied here.
+    if (m_hWnd == hWnd)
+        m_hWnd = nullptr;
+    return bDestroyed;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_hWnd == nullptr)
+        return AfxCallWndProc(this, message, wParam, lParam);
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_hWnd != nullptr && ::PostMessageW(m_hWnd, message, wParam, lParam);
+}
+
+void CWnd::DragAcceptFiles(BOOL bAccept)
+{
+    if (m_hWnd != nullptr)
+        ::DragAcceptFiles(m_hWnd, bAccept);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_hWnd == nullptr)
+        return 0;
+    if (message == WM_INITDIALOG)
+    {
+        auto* pDialog = dynamic_cast<CDialog*>(this);
+        return pDialog != nullptr ? pDialog->OnInitDialog() : FALSE;
+    }
+    const WindowRecord* pRecord = FindRecord(m_hWnd);
+    if (pRecord != nullptr && pRecord->pfnSuper != nullptr)
+        return ::CallWindowProcW(pRecord->pfnSuper, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CDialog
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
+{
+}
+
+CDialog::~CDialog()
+{
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+}
+
+BOOL CDialog::CreateFromTemplate(bool bModal)
+{
+    const DialogTemplate* pTemplate = AfxFindDialogTemplate(m_nIDTemplate);
+    if (pTemplate == nullptr || m_hWnd != nullptr)
+        return FALSE;
+    // Shown only once it is centred, so that it appears where it will stay.
+    DialogTemplate hidden = *pTemplate;
+    hidden.dwStyle &= ~static_cast<DWORD>(WS_VISIBLE);
+    const std::vector<DWORD> image = AfxBuildDialogTemplate(hidden);
+    HWND hParent = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
+    const bool bVisible = (pTemplate->dwStyle & WS_VISIBLE) != 0;
+    HWND hDlg = ::CreateDialogIndirectParamW(
+        AfxResourceHandle(), reinterpret_cast<LPCDLGTEMPLATEW>(image.data()), hParent,
+        &LayerDialogProc, reinterpret_cast<LPARAM>(this));
+    if (hDlg == nullptr)
+    {
+        m_hWnd = nullptr;
+        return FALSE;
+    }
+    if (m_hWnd == nullptr)
+        return FALSE; // the dialog was destroyed while it started
+    AnnotateAccessibleNames(hDlg, *pTemplate);
+    // Placed at the top left corner by its template, the dialog is centred on the screen.
+    if (pTemplate->x == 0 && pTemplate->y == 0)
+        CentreOnScreen(hDlg);
+    if (bVisible && !::IsWindowVisible(hDlg))
+        ::ShowWindow(hDlg, bModal ? SW_SHOWNORMAL : SW_SHOW);
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (!CreateFromTemplate(true))
+        return -1;
+    HWND hDlg = m_hWnd;
+    HWND hOwner = ::GetWindow(hDlg, GW_OWNER);
+    const bool bOwnerEnabled = hOwner != nullptr && ::IsWindowEnabled(hOwner);
+    if (bOwnerEnabled)
+        ::EnableWindow(hOwner, FALSE);
+    ModalDialogs().push_back(hDlg);
+    MSG msg{};
+    for (;;)
+    {
+        const WindowRecord* pRecord = FindRecord(hDlg);
+        if (pRecord == nullptr || pRecord->bEnded || !::IsWindow(hDlg))
+            break;
+        const BOOL bGot = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (bGot == 0)
+        {
+            // Quitting: the loop above this one must see the request too.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (bGot == -1)
+            break;
+        if (!AfxPreTranslateDialogMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    Erase(ModalDialogs(), hDlg);
+    const WindowRecord* pRecord = FindRecord(hDlg);
+    const int nResult = pRecord != nullptr ? pRecord->nResult : IDCANCEL;
+    if (bOwnerEnabled)
+        ::EnableWindow(hOwner, TRUE);
+    if (m_hWnd == hDlg)
+        DestroyWindow();
+    return nResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    m_nIDTemplate = nIDTemplate;
+    m_pParentWnd = pParentWnd;
+    return CreateFromTemplate(false);
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    WindowRecord* pRecord = FindRecord(m_hWnd);
+    if (pRecord == nullptr)
+        return;
+    pRecord->bEnded = true;
+    pRecord->nResult = nResult;
+    // Wakes the modal loop, which looks at the flag after each message.
+    ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
+}
+
+void CDialog::MapDialogRect(LPRECT lpRect) const
+{
+    if (m_hWnd != nullptr)
+        ::MapDialogRect(m_hWnd, lpRect);
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    CWnd* pDialog = pDX->m_pDlgWnd;
+    if (pDialog == nullptr || pDialog->m_hWnd == nullptr)
+        return;
+    HWND hCombo = ::GetDlgItem(pDialog->m_hWnd, nIDC);
+    if (hCombo == nullptr || !IsComboBox(hCombo))
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = static_cast<int>(::SendMessageW(hCombo, CB_GETCURSEL, 0, 0));
+    else
+        ::SendMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
+{
+    return m_hDC != nullptr && hIcon != nullptr && ::DrawIcon(m_hDC, x, y, hIcon);
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWndPaint(pWnd != nullptr ? pWnd->m_hWnd : nullptr), m_ps{}
+{
+    if (m_hWndPaint != nullptr)
+        m_hDC = ::BeginPaint(m_hWndPaint, &m_ps);
+}
+
+CPaintDC::~CPaintDC()
+{
+    if (m_hWndPaint != nullptr)
+        ::EndPaint(m_hWndPaint, &m_ps);
+}
