@@ -24,6 +24,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Without one program run to the end first, parallel first starts can hang. The first run also
 # fills a fresh prefix; Wine's helper processes it leaves running must not hold ctest's output.
 "$tools/wine-run.sh" cmd /c exit > /dev/null 2>&1 < /dev/null
+# A program that crashes prints its backtrace and ends, instead of waiting in a crash dialog
+# that nobody closes.
+"$tools/wine-run.sh" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 \
+    /f > /dev/null 2>&1 < /dev/null
 
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 "$tools/compare-windows-cli.sh" "$linux_cli" "$build/cli/quillmere-cli.exe"
