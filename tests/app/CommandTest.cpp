@@ -362,7 +362,7 @@ TEST_F(CommandTest, SaveCancelledWritesNothingAndAFailedSaveSaysWhyKeepingTheOld
 TEST_F(CommandTest, PathsWithCharactersBeyondAsciiOpenAndSave)
 {
     const std::string strFolder = m_folder / "Kr\xC3\xA5keslottet \xE5\x9F\x8E";
-    std::filesystem::create_directory(strFolder);
+    std::filesystem::create_directory(PathOf(strFolder));
     const std::string strIn = strFolder + "/w\xC3\xB6rld \xF0\x9F\x97\xBA.ini";
     WriteBytes(strIn, THREE_MAPS);
 
