@@ -50,12 +50,15 @@ test-windows: windows
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillmere-cli
 	$(WITH_DISPLAY) tools/test-windows.sh $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/cli/quillmere-cli $(JOBS)
 
+# A ZIP and a 64-bit NSIS installer of what the Windows build makes: the editor once it builds for
+# Windows, quillmere-cli, the README and the examples.
 package-windows:
 	@tools/install-deps.sh windows
 	cmake -S . -B build-windows-package -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	    -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_GUI=OFF -DQUILLMERE_BUILD_TESTS=OFF
+	    -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_GUI=ON -DQUILLMERE_BUILD_TESTS=OFF \
+	    $(CMAKE_FLAGS)
 	cmake --build build-windows-package -j $(JOBS)
-	cd build-windows-package && cpack -G ZIP
+	cd build-windows-package && cpack
 
 test-sanitize:
 	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug \

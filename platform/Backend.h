@@ -44,3 +44,8 @@ void AfxSetDefaultAppName(std::wstring strName);
 // Runs one message through the object: its message map, else its default processing, guarded so
 // that an exception a handler lets escape is shown and the window goes on running.
 LRESULT AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Whether a message box's text, in lines of nLineHeight pixels, would make the box taller than
+// the screen allows; such a text is shown in a scrolling area of AFX_TEXT_AREA_LINES lines.
+bool AfxTooTallForMessageBox(const std::wstring& strText, int nLineHeight, int nScreenHeight);
+constexpr int AFX_TEXT_AREA_LINES = 16;

@@ -5,13 +5,15 @@ set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config libwxgtk3.2-dev libgtk-3-dev libxtst-dev libcli11-dev)
 test=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11 at-spi2-core xdotool
-      python3 python3-pyatspi graphviz)
+      python3 python3-pyatspi python3-pil graphviz)
 bench=(libbenchmark-dev libboost-graph-dev libinih-dev libsimpleini-dev)
 fuzz=(clang libclang-rt-14-dev)
 package=(dpkg-dev file desktop-file-utils xvfb xauth xdotool)
 # The Windows build: the posix-thread cross compiler, GoogleTest's sources, Wine to run the tests
-# (64-bit only) and Python for the generated world the command line is compared on.
-windows=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth python3)
+# (64-bit only), Python for the generated world the command line is compared on and with Pillow
+# for the icon resource, NSIS for the installer and xdotool to see its program's window.
+windows=(mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth python3
+         python3-pil nsis xdotool)
 
 wanted=("${build[@]}")
 for group in "$@"; do

@@ -20,12 +20,6 @@ HINSTANCE AfxResourceHandle()
     return ::GetModuleHandleW(nullptr);
 }
 
-int AfxRunNativeMessageBox(const MessageBoxRequest& request)
-{
-    return ::MessageBoxW(AfxActiveDialog(), request.strText.c_str(), request.strCaption.c_str(),
-                         request.nType | MB_TASKMODAL);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Start and end
 

@@ -84,15 +84,9 @@ bool ConfirmReplace(GtkWindow* pChooser, const std::wstring& strPath)
     return bReplace;
 }
 
-// A text that would make a message box taller than this share of the screen goes into a
-// scrolling area instead of the box's label.
-constexpr int TEXT_AREA_SCREEN_PERCENT = 60;
-// The label of a message box wraps at about this many characters.
-constexpr int LABEL_WRAP_CHARS = 60;
 // Lines of the scrolling area: the text is cut after an arrow or a space near this many
 // characters, so no paragraph is long (the text layout costs the square of a paragraph's length).
 constexpr size_t AREA_LINE_CHARS = 72;
-constexpr int AREA_LINES_SHOWN = 16;
 constexpr const char* SOFT_BREAK_TAG = "quillmere-soft-break";
 
 MessageBoxObserver g_messageBoxObserver;
@@ -113,26 +107,6 @@ int WorkAreaHeight(GtkWindow* pParent)
     GdkRectangle area{};
     gdk_monitor_get_workarea(pMonitor, &area);
     return area.height;
-}
-
-// How tall the box's label would be, counted in lines without laying the text out.
-bool TooTallForLabel(const std::wstring& strText, int nLineHeight, int nScreenHeight)
-{
-    long long nLines = 0;
-    size_t nStart = 0;
-    while (nStart <= strText.size())
-    {
-        size_t nEnd = strText.find(L'\n', nStart);
-        if (nEnd == std::wstring::npos)
-            nEnd = strText.size();
-        nLines += std::max<long long>(
-            1, static_cast<long long>((nEnd - nStart + LABEL_WRAP_CHARS - 1) / LABEL_WRAP_CHARS));
-        if (nLines * nLineHeight >
-            static_cast<long long>(nScreenHeight) * TEXT_AREA_SCREEN_PERCENT / 100)
-            return true;
-        nStart = nEnd + 1;
-    }
-    return false;
 }
 
 // The text as the area shows it, cut into short lines; the offsets of the breaks it added.
@@ -251,7 +225,7 @@ GtkWidget* NewTextArea(const std::wstring& strText, GtkWidget* pNear)
     gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(pScrolled),
                                               nCharWidth * static_cast<int>(AREA_LINE_CHARS + 6));
     gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(pScrolled),
-                                               nLineHeight * AREA_LINES_SHOWN);
+                                               nLineHeight * AFX_TEXT_AREA_LINES);
     gtk_container_add(GTK_CONTAINER(pScrolled), pView);
     gtk_widget_show_all(pScrolled);
     return pScrolled;
@@ -983,7 +957,7 @@ int AfxRunNativeMessageBox(const MessageBoxRequest& request)
     GtkWidget* pDialog = gtk_message_dialog_new(pParentWindow, GTK_DIALOG_MODAL, messageType,
                                                 GTK_BUTTONS_NONE, "%s", "");
     const bool bArea =
-        TooTallForLabel(strWide, LineHeightOf(pDialog), WorkAreaHeight(pParentWindow));
+        AfxTooTallForMessageBox(strWide, LineHeightOf(pDialog), WorkAreaHeight(pParentWindow));
     if (!bArea)
         g_object_set(pDialog, "text", static_cast<const char*>(strText.utf8_str()), nullptr);
     gtk_window_set_title(GTK_WINDOW(pDialog), strCaption.utf8_str());

@@ -1,0 +1,37 @@
+# The editor's Windows resources: icon resource 128, made at build time from the artwork's PNGs,
+# and the version resource. Only the editor and the test programs that stand in for it carry
+# them; quillmere_add_editor_resources(target...) adds them, and does nothing off Windows.
+find_program(QUILLMERE_PYTHON3 NAMES python3 HINTS /usr/bin) # Debian's, the one with Pillow
+set(QUILLMERE_ICON_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/make-icon.py)
+set(QUILLMERE_ICON_ARTWORK ${PROJECT_SOURCE_DIR}/app/res/Quillmere48.png
+                           ${PROJECT_SOURCE_DIR}/app/res/Quillmere32.png
+                           ${PROJECT_SOURCE_DIR}/app/res/Quillmere16.png)
+
+if(WIN32)
+    if(NOT QUILLMERE_PYTHON3)
+        message(FATAL_ERROR "python3 with Pillow (python3-pil) is needed to make the icon")
+    endif()
+    set(QUILLMERE_ICON ${PROJECT_BINARY_DIR}/Quillmere.ico)
+    add_custom_command(OUTPUT ${QUILLMERE_ICON}
+                       COMMAND ${QUILLMERE_PYTHON3} ${QUILLMERE_ICON_SCRIPT} ${QUILLMERE_ICON}
+                               ${QUILLMERE_ICON_ARTWORK}
+                       DEPENDS ${QUILLMERE_ICON_SCRIPT} ${QUILLMERE_ICON_ARTWORK}
+                       COMMENT "Making the application icon" VERBATIM)
+    # Always made: the installer shows it too.
+    add_custom_target(quillmere_editor_icon ALL DEPENDS ${QUILLMERE_ICON})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/editor.rc.in
+                   ${PROJECT_BINARY_DIR}/editor.rc @ONLY)
+endif()
+
+function(quillmere_add_editor_resources)
+    if(NOT WIN32)
+        return()
+    endif()
+    foreach(target ${ARGN})
+        target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/editor.rc)
+        # windres reports no dependencies, so the icon is named by hand.
+        set_source_files_properties(${PROJECT_BINARY_DIR}/editor.rc TARGET_DIRECTORY ${target}
+                                    PROPERTIES OBJECT_DEPENDS ${PROJECT_BINARY_DIR}/Quillmere.ico)
+        add_dependencies(${target} quillmere_editor_icon)
+    endforeach()
+endfunction()
