@@ -16,7 +16,7 @@ WITH_DISPLAY =
 endif
 
 .PHONY: all deps build run test test-sanitize bench fuzz install package package-check format clean \
-        windows test-windows package-windows
+        windows test-windows package-windows bench-windows
 
 all: build
 
@@ -42,7 +42,8 @@ windows:
 	    $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
 
-# Every window-free suite under Wine, then quillmere-cli.exe against the Linux quillmere-cli.
+# Every suite under Wine, the editor's on the display (a virtual one when none is open), then
+# quillmere-cli.exe against the Linux quillmere-cli.
 test-windows: windows
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	    -DQUILLMERE_WERROR=$(WERROR) $(CMAKE_FLAGS)
@@ -70,6 +71,15 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && $(WITH_DISPLAY) ../tools/run-benchmarks.sh
 
+# The editor's Open under Wine, timed by a program of its own (no Google Benchmark for mingw-w64).
+bench-windows:
+	@tools/install-deps.sh windows
+	cmake -S . -B build-windows-bench -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS=OFF -DQUILLMERE_BUILD_BENCH=ON \
+	    $(CMAKE_FLAGS)
+	cmake --build build-windows-bench -j $(JOBS) --target bench_app_open
+	cd build-windows-bench && $(WITH_DISPLAY) ../tools/wine-run.sh bench/app/bench_app_open.exe
+
 fuzz:
 	@tools/install-deps.sh build fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -95,4 +105,4 @@ format:
 
 clean:
 	rm -rf build build-sanitize build-bench build-fuzz build-package build-windows \
-	    build-windows-package
+	    build-windows-package build-windows-bench

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Runs the Windows build's suites under Wine, then compares quillmere-cli.exe with the Linux
-# build byte for byte. Usage: tools/test-windows.sh WINDOWS_BUILD LINUX_CLI [JOBS]
+# Runs the Windows build's suites under Wine, the editor's in-process tests included, then
+# compares quillmere-cli.exe with the Linux build byte for byte.
+# Usage: tools/test-windows.sh WINDOWS_BUILD LINUX_CLI [JOBS]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 linux_cli=$(realpath "$2")
 jobs=${3:-2}
 tools=$(cd "$(dirname "$0")" && pwd)
+
+# The editor's tests open real windows, so Wine needs an X display (make test-windows starts a
+# virtual one when none is open).
+if [[ -f "$build/tests/app/CTestTestfile.cmake" && -z "${DISPLAY:-}" ]]; then
+    echo "test-windows.sh: the editor's tests need a display; run under xvfb-run" >&2
+    exit 1
+fi
 
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
@@ -16,6 +24,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Without one program run to the end first, parallel first starts can hang. The first run also
 # fills a fresh prefix; Wine's helper processes it leaves running must not hold ctest's output.
 "$tools/wine-run.sh" cmd /c exit > /dev/null 2>&1 < /dev/null
+# A program that crashes prints its backtrace and ends, instead of waiting in a crash dialog
+# that nobody closes.
+"$tools/wine-run.sh" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 \
+    /f > /dev/null 2>&1 < /dev/null
 
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 "$tools/compare-windows-cli.sh" "$linux_cli" "$build/cli/quillmere-cli.exe"

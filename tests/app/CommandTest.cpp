@@ -1,11 +1,13 @@
 // Open, Save and Path Finder, clicked through the dialog's message map with the file dialogs and
 // message boxes answered by the test seam, on real files.
 #include "EditorFixture.h"
+#include "tests/common/SystemCause.h"
 #include "tests/common/TestGraphs.h"
 #include "tests/ini/TempFolder.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <functional>
 #include <set>
 
@@ -18,6 +20,12 @@ const std::string FOUR_MAPS = "[List]\nCount=4\n0_name=Amber\n1_name=Birch\n2_na
                               "3_name=Dune\n[Edges]\n0=1;2;1;3\n";
 
 constexpr LPCTSTR INI_FILTER = L"Ini files (*.ini)|*.ini|All files (*.*)|*.*||";
+
+// The system's own words for a failure, as the messages quote them.
+std::wstring Cause(int nPosixError, unsigned long nWindowsError)
+{
+    return AfxUtf8ToWide(SystemCause(nPosixError, nWindowsError));
+}
 
 std::string Example(const char* pszName)
 {
@@ -160,7 +168,7 @@ TEST_F(CommandTest, OpenEndsInOneOfItsStatesAndKeepsEverythingWhenNothingWasRead
         {"dialog cancelled", [](const TempFolder&) { return FileDialogAnswer{IDCANCEL}; },
          After::Unchanged, L""},
         {"file missing", [](const TempFolder& f) { return Chosen(f / "none.ini"); },
-         After::Unchanged, L"Cannot open none.ini: No such file or directory."},
+         After::Unchanged, L"Cannot open none.ini: " + Cause(ENOENT, ERROR_FILE_NOT_FOUND) + L"."},
         {"a folder",
          [](const TempFolder& f)
          {
@@ -341,8 +349,8 @@ TEST_F(CommandTest, SaveCancelledWritesNothingAndAFailedSaveSaysWhyKeepingTheOld
     EXPECT_EQ(m_fileRequests.size(), 5u);
     EXPECT_EQ(Messages(), (std::vector<std::wstring>{
                               L"Cannot save folder.ini: Is a directory.",
-                              L"Cannot save kept.ini: Permission denied.",
-                              L"Cannot save x.ini: No such file or directory.",
+                              L"Cannot save kept.ini: " + Cause(EACCES, ERROR_ACCESS_DENIED) + L".",
+                              L"Cannot save x.ini: " + Cause(ENOENT, ERROR_PATH_NOT_FOUND) + L".",
                           }));
     for (const MessageBoxRequest& shown : m_shown)
         EXPECT_EQ(shown.strCaption, AfxGetAppName());
@@ -354,7 +362,7 @@ TEST_F(CommandTest, SaveCancelledWritesNothingAndAFailedSaveSaysWhyKeepingTheOld
 TEST_F(CommandTest, PathsWithCharactersBeyondAsciiOpenAndSave)
 {
     const std::string strFolder = m_folder / "Kr\xC3\xA5keslottet \xE5\x9F\x8E";
-    std::filesystem::create_directory(strFolder);
+    std::filesystem::create_directory(PathOf(strFolder));
     const std::string strIn = strFolder + "/w\xC3\xB6rld \xF0\x9F\x97\xBA.ini";
     WriteBytes(strIn, THREE_MAPS);
 

@@ -98,6 +98,7 @@ TEST_F(ConnectionListTest, AddConnectsBothWaysAndShowsTheNewRowFirst)
     EXPECT_EQ(Neighbours(2), (std::vector<int>{4, 3}));
     EXPECT_EQ(Neighbours(3), (std::vector<int>{2}));
     EXPECT_EQ(RowKeys(), (Pairs{{2, 3}, {2, 4}}));
+    ASSERT_FALSE(Rows().empty());
     EXPECT_EQ(Rows().front(), (Row{L"2", L"Map 2", L"3", L"Map 3"}));
     EXPECT_TRUE(m_shown.empty());
 

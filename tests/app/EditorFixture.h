@@ -38,9 +38,13 @@ protected:
 
     void Connect(int nFrom, int nTo) { m_probe.Graph()->AddEdge(MapEdge(nFrom, nTo, 1.0)); }
 
+    // From the control's window, as a control reports it: on Windows a notification from no
+    // window is read as an accelerator's command, whose code CBN_SELCHANGE shares.
     void Notify(int nID, UINT nCode)
     {
-        m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(nID), nCode), 0);
+        const CWnd* pControl = m_dlg.GetDlgItem(nID);
+        m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(nID), nCode),
+                          pControl != nullptr ? reinterpret_cast<LPARAM>(pControl->m_hWnd) : 0);
     }
     void Click(int nID) { Notify(nID, BN_CLICKED); }
     void SelectFrom(int nMap)

@@ -1,15 +1,19 @@
 // What keeps work from being lost: the question before unsaved changes go, undo and redo, the
 // title, the shortcut menu of the connection list, and the ways a file opens besides Open.
 #include "EditorFixture.h"
+#include "tests/common/SystemCause.h"
 #include "tests/common/TestGraphs.h"
 #include "tests/ini/TempFolder.h"
 
+#include <cerrno>
 #include <functional>
 #include <random>
 
 namespace
 {
 const std::wstring QUESTION = L"Do you want to save the changes to three.ini?";
+const std::wstring NONE_MISSING =
+    L"Cannot open none.ini: " + AfxUtf8ToWide(SystemCause(ENOENT, ERROR_FILE_NOT_FOUND)) + L".";
 
 FileDialogAnswer Chosen(const std::string& strPath)
 {
@@ -306,8 +310,7 @@ TEST_F(UnsavedWorkTest, AFileDroppedOrNamedAtStartOpensAsOpenWould)
     m_shown.clear();
     AfxSimulateFileDrop(&m_dlg, {AfxFileNameToWide(m_folder / "none.ini")});
     AfxPumpMessages();
-    EXPECT_EQ(Messages(),
-              (std::vector<std::wstring>{L"Cannot open none.ini: No such file or directory."}));
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{NONE_MISSING});
     EXPECT_EQ(m_probe.From().GetCount(), 3);
 
     struct Case
@@ -318,7 +321,7 @@ TEST_F(UnsavedWorkTest, AFileDroppedOrNamedAtStartOpensAsOpenWould)
     };
     const Case cases[] = {
         {m_strThree, {}, 3},
-        {m_folder / "none.ini", {L"Cannot open none.ini: No such file or directory."}, 0},
+        {m_folder / "none.ini", {NONE_MISSING}, 0},
         {std::string(QUILLMERE_EXAMPLES_DIR) + "/missing-edges.ini",
          {L"Cannot read [Edges] section."},
          3},
