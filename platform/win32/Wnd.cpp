@@ -67,6 +67,16 @@ bool IsListView(HWND hWnd)
     return ::lstrcmpiW(szClass, WC_LISTVIEWW) == 0;
 }
 
+bool IsPushButton(HWND hWnd)
+{
+    wchar_t szClass[32] = {};
+    ::GetClassNameW(hWnd, szClass, static_cast<int>(std::size(szClass)));
+    if (::lstrcmpiW(szClass, WC_BUTTONW) != 0)
+        return false;
+    const auto dwType = static_cast<DWORD>(::GetWindowLongPtrW(hWnd, GWL_STYLE)) & BS_TYPEMASK;
+    return dwType == BS_PUSHBUTTON || dwType == BS_DEFPUSHBUTTON;
+}
+
 bool IsComboBox(HWND hWnd)
 {
     wchar_t szClass[32] = {};
@@ -235,6 +245,15 @@ BOOL AfxPreTranslateDialogMessage(MSG* pMsg)
         return FALSE;
     if (pRecord->pAttached != nullptr && pRecord->pAttached->PreTranslateMessage(pMsg))
         return TRUE;
+    // Enter presses the push button that has the focus, however it got there; the dialog
+    // manager would press the default button, which only follows the focus when Tab moves it.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && IsPushButton(pMsg->hwnd) &&
+        ::GetParent(pMsg->hwnd) == hRoot && ::IsWindowEnabled(pMsg->hwnd))
+    {
+        ::SendMessageW(hRoot, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(pMsg->hwnd), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(pMsg->hwnd));
+        return TRUE;
+    }
     // The object may have closed its window while it looked at the message.
     return ::IsWindow(hRoot) && ::IsDialogMessageW(hRoot, pMsg);
 }
@@ -436,10 +455,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_hWnd == nullptr)
         return 0;
+    auto* pDialog = dynamic_cast<CDialog*>(this);
     if (message == WM_INITDIALOG)
-    {
-        auto* pDialog = dynamic_cast<CDialog*>(this);
         return pDialog != nullptr ? pDialog->OnInitDialog() : FALSE;
+    // The close box is Cancel, handled before the close returns rather than posted for later,
+    // so that whoever closes the dialog finds the question already answered.
+    if (message == WM_CLOSE && pDialog != nullptr)
+    {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
     }
     const WindowRecord* pRecord = FindRecord(m_hWnd);
     if (pRecord != nullptr && pRecord->pfnSuper != nullptr)
@@ -546,6 +570,14 @@ void CDialog::EndDialog(int nResult)
         return;
     pRecord->bEnded = true;
     pRecord->nResult = nResult;
+    // As the system ends a dialog: its owner is enabled first, so that it gets the activation
+    // back, and the dialog is hidden at once, whether or not a loop runs for it.
+    if (std::find(ModalDialogs().begin(), ModalDialogs().end(), m_hWnd) != ModalDialogs().end())
+    {
+        if (HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER))
+            ::EnableWindow(hOwner, TRUE);
+    }
+    ::ShowWindow(m_hWnd, SW_HIDE);
     // Wakes the modal loop, which looks at the flag after each message.
     ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
 }

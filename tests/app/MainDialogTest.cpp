@@ -35,6 +35,14 @@ TEST_F(MainDialogTest, ControlsFollowTheTemplateInTabOrder)
         CRect rcExpected(control.rcDialogUnits.left, control.rcDialogUnits.top,
                          control.rcDialogUnits.right, control.rcDialogUnits.bottom);
         m_dlg.MapDialogRect(rcExpected);
+#ifdef _WIN32
+        // The system's dialog manager converts a control's size, not its far corner.
+        CRect rcSize(0, 0, control.rcDialogUnits.right - control.rcDialogUnits.left,
+                     control.rcDialogUnits.bottom - control.rcDialogUnits.top);
+        m_dlg.MapDialogRect(rcSize);
+        rcExpected.right = rcExpected.left + rcSize.right;
+        rcExpected.bottom = rcExpected.top + rcSize.bottom;
+#endif
         CRect rcActual;
         pControl->GetWindowRect(rcActual);
         m_dlg.ScreenToClient(rcActual);
