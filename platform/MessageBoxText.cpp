@@ -1,6 +1,7 @@
 #include "platform/Backend.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -29,4 +30,40 @@ bool AfxTooTallForMessageBox(const std::wstring& strText, int nLineHeight, int n
         nStart = nEnd + 1;
     }
     return false;
+}
+
+std::wstring AfxCutIntoLines(const std::wstring& strText, std::vector<int>& softBreaks)
+{
+    std::wstring strShown;
+    strShown.reserve(strText.size() + strText.size() / AFX_TEXT_AREA_LINE_CHARS + 1);
+    size_t nLineStart = 0;
+    size_t nLastCut = std::wstring::npos; // just after an arrow or a space
+    for (size_t i = 0; i < strText.size(); ++i)
+    {
+        const wchar_t ch = strText[i];
+        strShown += ch;
+        if (ch == L'\n')
+        {
+            nLineStart = strShown.size();
+            nLastCut = std::wstring::npos;
+            continue;
+        }
+        if (ch == L' ' || (ch == L'>' && i >= 2 && strText.compare(i - 2, 3, L"-->") == 0))
+            nLastCut = strShown.size();
+        if (strShown.size() - nLineStart < AFX_TEXT_AREA_LINE_CHARS || i + 1 == strText.size())
+            continue;
+        // A name too long for a line is cut where it reaches twice the length.
+        size_t nCut = nLastCut;
+        if (nCut == std::wstring::npos || nCut <= nLineStart)
+        {
+            if (strShown.size() - nLineStart < 2 * AFX_TEXT_AREA_LINE_CHARS)
+                continue;
+            nCut = strShown.size();
+        }
+        strShown.insert(nCut, 1, L'\n');
+        softBreaks.push_back(static_cast<int>(nCut));
+        nLineStart = nCut + 1;
+        nLastCut = std::wstring::npos;
+    }
+    return strShown;
 }

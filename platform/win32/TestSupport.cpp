@@ -133,16 +133,6 @@ bool IsMessageBox(HWND hWnd)
     return (hLabel != nullptr && ClassOf(hLabel) == L"Static") || TextAreaOf(hWnd) != nullptr;
 }
 
-std::wstring WithoutCarriageReturns(std::wstring strText)
-{
-    std::wstring strOut;
-    strOut.reserve(strText.size());
-    for (size_t i = 0; i < strText.size(); ++i)
-        if (!(strText[i] == L'\r' && i + 1 < strText.size() && strText[i + 1] == L'\n'))
-            strOut.push_back(strText[i]);
-    return strOut;
-}
-
 std::wstring CopiedFrom(HWND hArea)
 {
     ::SendMessageW(hArea, EM_SETSEL, 0, -1);
@@ -173,9 +163,9 @@ MessageBoxShown Describe(HWND hBox)
     if (const HWND hArea = TextAreaOf(hBox))
     {
         shown.bTextArea = true;
-        // An edit control breaks lines only at CR LF; the text it shows has plain line breaks.
-        shown.strText = WithoutCarriageReturns(TextOf(hArea));
         shown.strCopied = CopiedFrom(hArea);
+        // The area shows the text cut into short lines; the text itself is what copying gives.
+        shown.strText = shown.strCopied;
     }
     else
         shown.strText = TextOf(::GetDlgItem(hBox, MESSAGE_BOX_TEXT_ID));

@@ -84,9 +84,6 @@ bool ConfirmReplace(GtkWindow* pChooser, const std::wstring& strPath)
     return bReplace;
 }
 
-// Lines of the scrolling area: the text is cut after an arrow or a space near this many
-// characters, so no paragraph is long (the text layout costs the square of a paragraph's length).
-constexpr size_t AREA_LINE_CHARS = 72;
 constexpr const char* SOFT_BREAK_TAG = "quillmere-soft-break";
 
 MessageBoxObserver g_messageBoxObserver;
@@ -107,43 +104,6 @@ int WorkAreaHeight(GtkWindow* pParent)
     GdkRectangle area{};
     gdk_monitor_get_workarea(pMonitor, &area);
     return area.height;
-}
-
-// The text as the area shows it, cut into short lines; the offsets of the breaks it added.
-std::wstring CutIntoLines(const std::wstring& strText, std::vector<int>& softBreaks)
-{
-    std::wstring strShown;
-    strShown.reserve(strText.size() + strText.size() / AREA_LINE_CHARS + 1);
-    size_t nLineStart = 0;
-    size_t nLastCut = std::wstring::npos; // just after an arrow or a space
-    for (size_t i = 0; i < strText.size(); ++i)
-    {
-        const wchar_t ch = strText[i];
-        strShown += ch;
-        if (ch == L'\n')
-        {
-            nLineStart = strShown.size();
-            nLastCut = std::wstring::npos;
-            continue;
-        }
-        if (ch == L' ' || (ch == L'>' && i >= 2 && strText.compare(i - 2, 3, L"-->") == 0))
-            nLastCut = strShown.size();
-        if (strShown.size() - nLineStart < AREA_LINE_CHARS || i + 1 == strText.size())
-            continue;
-        // A name too long for a line is cut where it reaches twice the length.
-        size_t nCut = nLastCut;
-        if (nCut == std::wstring::npos || nCut <= nLineStart)
-        {
-            if (strShown.size() - nLineStart < 2 * AREA_LINE_CHARS)
-                continue;
-            nCut = strShown.size();
-        }
-        strShown.insert(nCut, 1, L'\n');
-        softBreaks.push_back(static_cast<int>(nCut));
-        nLineStart = nCut + 1;
-        nLastCut = std::wstring::npos;
-    }
-    return strShown;
 }
 
 // The text between two places of the area, without the breaks it added.
@@ -187,7 +147,7 @@ void CopyAreaSelection(GtkTextView* pView, gpointer)
 GtkWidget* NewTextArea(const std::wstring& strText, GtkWidget* pNear)
 {
     std::vector<int> softBreaks;
-    const std::string strShown = AfxWideToUtf8(CutIntoLines(strText, softBreaks));
+    const std::string strShown = AfxWideToUtf8(AfxCutIntoLines(strText, softBreaks));
     GtkTextBuffer* pBuffer = gtk_text_buffer_new(nullptr);
     gtk_text_buffer_set_text(pBuffer, strShown.c_str(), static_cast<gint>(strShown.size()));
     GtkTextTag* pTag = gtk_text_buffer_create_tag(pBuffer, SOFT_BREAK_TAG, nullptr);
@@ -223,7 +183,8 @@ GtkWidget* NewTextArea(const std::wstring& strText, GtkWidget* pNear)
                                    GTK_POLICY_ALWAYS);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(pScrolled), GTK_SHADOW_IN);
     gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(pScrolled),
-                                              nCharWidth * static_cast<int>(AREA_LINE_CHARS + 6));
+                                              nCharWidth *
+                                                  static_cast<int>(AFX_TEXT_AREA_LINE_CHARS + 6));
     gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(pScrolled),
                                                nLineHeight * AFX_TEXT_AREA_LINES);
     gtk_container_add(GTK_CONTAINER(pScrolled), pView);
