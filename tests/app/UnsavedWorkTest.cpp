@@ -89,7 +89,14 @@ TEST_F(UnsavedWorkTest, EveryWayOutAsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
     const Way ways[] = {
         {"Exit", [this] { Click(IDOK); }, ended},
         {"Escape", [this] { Click(IDCANCEL); }, ended},
-        {"close box", [this] { m_dlg.SendMessage(WM_CLOSE); }, ended},
+        // Windows' dialog manager answers the close box with a Cancel it posts.
+        {"close box",
+         [this]
+         {
+             m_dlg.SendMessage(WM_CLOSE);
+             AfxPumpMessagesUntil([this] { return !m_shown.empty(); }, 2000);
+         },
+         ended},
         {"Open",
          [&]
          {
