@@ -20,8 +20,9 @@ public:
     // Selects an item without notifying the parent; -1 clears the selection. CB_ERR when the
     // index names no item.
     int SetCurSel(int nSelect);
-    // Appends a string; returns its index. The second form keeps the whole string, zero
-    // characters included, and spares a long fill the search for the terminator.
+    // Appends a string; returns its index. The second form spares a long fill the search for
+    // the terminator and keeps the whole string, zero characters included, except on Windows,
+    // whose list keeps a string up to its first zero (names never hold one).
     int AddString(LPCTSTR lpszString);
     int AddString(const std::wstring& strString);
     void ResetContent();

@@ -67,7 +67,11 @@ std::wstring AfxAddDefaultExtension(std::wstring_view strPath, std::wstring_view
     std::wstring strResult(strPath);
     if (strDefExt.empty() || (pChosenFilter != nullptr && AfxFilterMatchesAll(*pChosenFilter)))
         return strResult;
+#ifdef _WIN32
+    const size_t nSlash = strPath.find_last_of(L"\\/");
+#else
     const size_t nSlash = strPath.find_last_of(L'/');
+#endif
     const std::wstring_view name =
         nSlash == std::wstring_view::npos ? strPath : strPath.substr(nSlash + 1);
     if (name.empty() || name.find(L'.', 1) != std::wstring_view::npos)

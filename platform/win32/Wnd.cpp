@@ -127,9 +127,14 @@ LRESULT CALLBACK LayerWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPa
         AfxForgetWindow(hWnd);
         return ::CallWindowProcW(pfnSuper, hWnd, message, wParam, lParam);
     }
-    // An accelerator's command arrives as a menu item's does, so one map entry serves both.
+    // An accelerator's command arrives as a menu item's does, so one map entry serves both; a
+    // combo box's change, which has the same code, is left as it is.
     if (message == WM_COMMAND && lParam == 0 && HIWORD(wParam) == 1)
-        wParam = MAKEWPARAM(LOWORD(wParam), 0);
+    {
+        HWND hControl = ::GetDlgItem(hWnd, LOWORD(wParam));
+        if (hControl == nullptr || !IsComboBox(hControl))
+            wParam = MAKEWPARAM(LOWORD(wParam), 0);
+    }
     CWnd* pWnd = pRecord->pAttached;
     if (pWnd == nullptr)
         return ::CallWindowProcW(pfnSuper, hWnd, message, wParam, lParam);

@@ -55,6 +55,12 @@ TEST(FileDialogTest, DefaultExtensionGoesOnlyOnANameWithoutOneUnderANarrowFilter
         {L"/maps/.world", L"ini", pIni, L"/maps/.world.ini"},       // a hidden file's dot
         {L"world", L"ini", pIni, L"world.ini"},
         {L"/maps/w\u00F6rld \u57CE", L"ini", pIni, L"/maps/w\u00F6rld \u57CE.ini"},
+#ifdef _WIN32
+        // The chooser there hands back backslashes.
+        {L"C:\\old.maps\\world", L"ini", pIni, L"C:\\old.maps\\world.ini"},
+        {L"C:\\maps\\.world", L"ini", pIni, L"C:\\maps\\.world.ini"},
+        {L"C:\\maps\\world.txt", L"ini", pIni, L"C:\\maps\\world.txt"},
+#endif
     };
     for (const Case& c : cases)
         EXPECT_EQ(AfxAddDefaultExtension(c.path, c.defExt, c.pFilter), c.expected)
