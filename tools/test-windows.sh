@@ -28,6 +28,13 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # that nobody closes.
 "$tools/wine-run.sh" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 \
     /f > /dev/null 2>&1 < /dev/null
+# The first window of the run starts Wine's COM service, which would otherwise hold the output of
+# whichever test started it until the run ends.
+if [[ -f "$build/tests/app/app_tests.exe" ]]; then
+    (cd "$build/tests/app" && "$tools/wine-run.sh" app_tests.exe \
+        --gtest_filter=MainDialogTest.OpensEmptyWithFourColumnsAndTheIcon > /dev/null 2>&1 < /dev/null) ||
+        true
+fi
 
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 "$tools/compare-windows-cli.sh" "$linux_cli" "$build/cli/quillmere-cli.exe"

@@ -232,10 +232,10 @@ TEST_F(KeyboardTest, AMnemonicTypedBeforeDownActsOnTheMapsChosenBeforeDown)
             shown.push_back(request.strText);
         EXPECT_EQ(shown, c.shown) << "Alt+" << chLetter;
 #ifdef _WIN32
-        // The system's dialog manager puts the focus on the button it presses, so Down goes on
-        // from there and From stays.
+        // The system's dialog manager presses a button for its Alt+letter as a click does, and
+        // the button takes the focus: Down goes to it, and From stays.
         EXPECT_NE(CWnd::GetFocus(), m_dlg.GetDlgItem(IDC_FROM)) << "Alt+" << chLetter;
-        EXPECT_EQ(m_probe.FromIndex(), 1) << "Alt+" << chLetter;
+        EXPECT_EQ(m_probe.FromIndex(), 1) << "Down came after Alt+" << chLetter;
 #else
         EXPECT_EQ(m_probe.FromIndex(), 2) << "Down came after Alt+" << chLetter;
         ASSERT_FALSE(RowKeys().empty()) << "map 2's list";
