@@ -474,17 +474,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------------------------
 // CDialog
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
-{
-}
-
-CDialog::~CDialog()
-{
-    if (m_hWnd != nullptr)
-        DestroyWindow();
-}
-
 BOOL CDialog::CreateFromTemplate(bool bModal)
 {
     const DialogTemplate* pTemplate = AfxFindDialogTemplate(m_nIDTemplate);
@@ -554,13 +543,6 @@ INT_PTR CDialog::DoModal()
     if (m_hWnd == hDlg)
         DestroyWindow();
     return nResult;
-}
-
-BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
-{
-    m_nIDTemplate = nIDTemplate;
-    m_pParentWnd = pParentWnd;
-    return CreateFromTemplate(false);
 }
 
 void CDialog::EndDialog(int nResult)

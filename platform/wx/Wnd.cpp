@@ -380,17 +380,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------------------------
 // CDialog
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
-{
-}
-
-CDialog::~CDialog()
-{
-    if (m_hWnd != nullptr)
-        DestroyWindow();
-}
-
 BOOL CDialog::CreateFromTemplate(bool bModal)
 {
     const DialogTemplate* pTemplate = AfxFindDialogTemplate(m_nIDTemplate);
@@ -426,13 +415,6 @@ INT_PTR CDialog::DoModal()
     const int nResult = pWindow->RunModal();
     DestroyWindow();
     return nResult;
-}
-
-BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
-{
-    m_nIDTemplate = nIDTemplate;
-    m_pParentWnd = pParentWnd;
-    return CreateFromTemplate(false);
 }
 
 void CDialog::EndDialog(int nResult)
