@@ -49,8 +49,12 @@ def wait_for(what, probe):
 
 def find_app(pid):
     for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.get_process_id() == pid:
-            return app
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except GLib.GError:
+            # An application that ended while the bus still lists it.
+            continue
     return None
 
 
