@@ -142,10 +142,11 @@ int Connections(const std::string& strIn, int nMap, std::ostream& out, std::ostr
 
 int Check(const std::string& strIn, std::ostream& out, std::ostream& err)
 {
-    std::string bytes, strCause;
+    ByteBuffer bytes;
+    std::string strCause;
     if (!ReadFileBytes(strIn, bytes, &strCause))
         return CannotRead(err, strIn, strCause);
-    const std::vector<std::string> findings = CheckLinkFile(bytes);
+    const std::vector<std::string> findings = CheckLinkFile(bytes.View());
     for (const std::string& strFinding : findings)
         out << strFinding << '\n';
     return findings.empty() ? CLI_OK : CLI_FINDINGS;

@@ -2,6 +2,8 @@
 // replacing a file safely. Every failure can say its cause in the system's words.
 #pragma once
 
+#include "ini/ByteBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +19,7 @@ inline constexpr std::string_view FILE_TOO_LARGE_CAUSE = "the file is larger tha
 // as more than that has arrived. False when the file cannot be opened or read (a folder, an I/O
 // error) or is too long, with bytes then empty and *pCause (when given) saying why in the
 // system's words.
-bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* pCause = nullptr);
+bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause = nullptr);
 
 // Makes the file hold exactly bytes, or leaves it as it was. The bytes go to a temporary file in
 // the target's folder, which is synced and then renamed over the target, so no reader ever sees

@@ -271,9 +271,9 @@ void UseNamedTempFilesOnly(bool bNamedOnly)
     g_bNamedTempFilesOnly = bNamedOnly;
 }
 
-bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* pCause)
+bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause)
 {
-    bytes.clear();
+    bytes.Free();
     FileDescriptor file(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0)
         return FailWithErrno(pCause);

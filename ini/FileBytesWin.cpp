@@ -238,9 +238,9 @@ void UseNamedTempFilesOnly(bool)
 {
 }
 
-bool ReadFileBytes(const std::string& strPath, std::string& bytes, std::string* pCause)
+bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause)
 {
-    bytes.clear();
+    bytes.Free();
     std::wstring path;
     if (!WidePath(strPath, path))
         return FailWithError(pCause, ERROR_INVALID_NAME);

@@ -2,6 +2,7 @@
 // how a failure is worded differ between them.
 #pragma once
 
+#include "ini/ByteBuffer.h"
 #include "ini/FileBytes.h"
 
 #include <cstddef>
@@ -19,12 +20,12 @@
 // empty and *pCause (when given) saying why.
 template <typename ReadUpTo, typename ReadFailed>
 bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
-                     ReadFailed readFailed, std::string& bytes, std::string* pCause)
+                     ReadFailed readFailed, ByteBuffer& bytes, std::string* pCause)
 {
     constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024 * 1024;
     auto tooLarge = [&]()
     {
-        bytes = std::string();
+        bytes.Free();
         if (pCause != nullptr)
             pCause->assign(FILE_TOO_LARGE_CAUSE);
         return false;
@@ -33,34 +34,30 @@ bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
     {
         // Worded first: freeing memory may change the system's last error.
         const bool bResult = readFailed(pCause);
-        bytes = std::string();
+        bytes.Free();
         return bResult;
     };
-    bytes.clear();
+    bytes.Free();
     if (nKnownSize)
     {
         if (*nKnownSize > MAX_LINK_FILE_BYTES)
             return tooLarge();
         const auto nSize = static_cast<std::size_t>(*nKnownSize);
         // One byte more than the size tells a file that grew since.
-        std::string whole(nSize + 1, '\0');
+        bytes.ResizeForOverwrite(nSize + 1);
         std::size_t nRead = 0;
-        if (!readUpTo(whole.data(), whole.size(), nRead))
+        if (!readUpTo(bytes.Data(), bytes.Size(), nRead))
             return failed();
-        whole.resize(nRead);
+        bytes.ResizeForOverwrite(nRead);
         if (nRead <= nSize)
-        {
-            bytes = std::move(whole);
             return true;
-        }
         // Still growing: what came so far is the first block of an input of unknown length.
-        if (whole.size() > MAX_LINK_FILE_BYTES)
+        if (nRead > MAX_LINK_FILE_BYTES)
             return tooLarge();
-        bytes = std::move(whole);
     }
 
     std::vector<std::unique_ptr<char[]>> blocks;
-    std::size_t nTotal = bytes.size(), nLast = READ_BLOCK_SIZE;
+    std::size_t nTotal = bytes.Size(), nLast = READ_BLOCK_SIZE;
     while (nLast == READ_BLOCK_SIZE)
     {
         if (nTotal > MAX_LINK_FILE_BYTES)
@@ -72,10 +69,10 @@ bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
     }
     if (nTotal > MAX_LINK_FILE_BYTES)
         return tooLarge();
-    bytes.reserve(nTotal);
+    bytes.Reserve(nTotal);
     for (std::size_t i = 0; i < blocks.size(); ++i)
     {
-        bytes.append(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast);
+        bytes.Append(std::string_view(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast));
         blocks[i].reset();
     }
     return true;

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 
 namespace
@@ -14,7 +13,17 @@ namespace
 // Kept text goes into blocks that double up to this size, so a small document stays small and a
 // large one needs few allocations.
 constexpr std::size_t MIN_KEPT_BLOCK = 4096;
-constexpr std::size_t MAX_KEPT_BLOCK = 1 << 20;
+constexpr std::size_t MAX_KEPT_BLOCK = 2 * LARGE_BLOCK_BYTES;
+// The first eight bytes of a name in NoCaseLess order, as one number: a zero byte ends the name,
+// and a shorter name is padded with zeros, which sort below every byte a name can go on with.
+std::uint64_t FoldedPrefix(std::string_view name)
+{
+    std::uint64_t nPrefix = 0;
+    std::size_t i = 0;
+    for (; i < 8 && i < name.size() && name[i] != '\0'; ++i)
+        nPrefix = (nPrefix << 8) | NoCaseLess::Fold(static_cast<unsigned char>(name[i]));
+    return i == 0 ? 0 : nPrefix << (8 * (8 - i));
+}
 } // namespace
 
 std::string TrimChars(std::string s, std::string_view set)
@@ -88,16 +97,33 @@ void IniSection::SortReadEntries()
         entries.Truncate(nKept);
         return;
     }
-    // A stable sort keeps equal keys in file order: the first spelling, the last value.
-    std::vector<std::uint32_t> order(nCount);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&entries, &less](std::uint32_t a, std::uint32_t b)
-                     { return less(entries[a].GetNameRef(), entries[b].GetNameRef()); });
-    StableVector<IniEntry> sorted;
-    for (const std::uint32_t i : order)
+    // Sorted by the first eight folded bytes of each key, with the whole key compared only when
+    // those tie; equal keys stay in file order, so the first spelling and the last value win.
+    struct SortKey
     {
-        const IniEntry& entry = entries[i];
+        std::uint64_t nPrefix;
+        std::uint32_t nEntry;
+    };
+    std::vector<SortKey> order(nCount);
+    for (std::size_t i = 0; i < nCount; ++i)
+        order[i] = {FoldedPrefix(entries[i].GetNameRef()), static_cast<std::uint32_t>(i)};
+    std::sort(order.begin(), order.end(),
+              [&entries, &less](const SortKey& a, const SortKey& b)
+              {
+                  if (a.nPrefix != b.nPrefix)
+                      return a.nPrefix < b.nPrefix;
+                  const std::string_view nameA = entries[a.nEntry].GetNameRef();
+                  const std::string_view nameB = entries[b.nEntry].GetNameRef();
+                  if (less(nameA, nameB))
+                      return true;
+                  if (less(nameB, nameA))
+                      return false;
+                  return a.nEntry < b.nEntry;
+              });
+    StableVector<IniEntry> sorted;
+    for (const SortKey& key : order)
+    {
+        const IniEntry& entry = entries[key.nEntry];
         if (sorted.Size() > 0 && !less(sorted[sorted.Size() - 1].GetNameRef(), entry.GetNameRef()))
             sorted[sorted.Size() - 1].SetValueView(entry.GetValueRef());
         else
@@ -109,7 +135,7 @@ void IniSection::SortReadEntries()
 void IniDocument::Clear()
 {
     m_Sections.Clear();
-    m_pBytes.reset();
+    m_Bytes.Free();
     m_Kept.clear();
     m_nKeptFree = 0;
     m_pKeptNext = nullptr;
@@ -121,12 +147,12 @@ std::string_view IniDocument::Keep(std::string_view text)
         return {};
     if (text.size() > m_nKeptFree)
     {
-        std::size_t nBlock = m_Kept.empty() ? MIN_KEPT_BLOCK : MAX_KEPT_BLOCK;
-        if (m_Kept.size() < 8)
-            nBlock = MIN_KEPT_BLOCK << m_Kept.size();
+        std::size_t nBlock = MAX_KEPT_BLOCK;
+        if (m_Kept.size() < 10)
+            nBlock = std::min(nBlock, MIN_KEPT_BLOCK << m_Kept.size());
         nBlock = std::max(nBlock, text.size());
-        m_Kept.push_back(std::make_unique_for_overwrite<char[]>(nBlock));
-        m_pKeptNext = m_Kept.back().get();
+        m_Kept.emplace_back().Reserve(nBlock);
+        m_pKeptNext = m_Kept.back().Data();
         m_nKeptFree = nBlock;
     }
     char* pCopy = m_pKeptNext;

@@ -13,6 +13,8 @@
 // frees, whatever its size.
 #pragma once
 
+#include "ini/ByteBuffer.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -82,7 +84,8 @@ public:
     {
         const std::size_t nChunk = ChunkOf(m_nSize);
         if (nChunk == m_Chunks.size())
-            m_Chunks.push_back(std::allocator<T>().allocate(ChunkCapacity(nChunk)));
+            m_Chunks.push_back(
+                static_cast<T*>(AllocateLargeBlock(ChunkCapacity(nChunk) * sizeof(T))));
         T* pSlot = m_Chunks[nChunk] + (m_nSize - ChunkStart(nChunk));
         ::new (static_cast<void*>(pSlot)) T(std::forward<Args>(args)...);
         ++m_nSize;
@@ -98,7 +101,7 @@ public:
     {
         Truncate(0);
         for (std::size_t c = 0; c < m_Chunks.size(); ++c)
-            std::allocator<T>().deallocate(m_Chunks[c], ChunkCapacity(c));
+            FreeLargeBlock(m_Chunks[c], ChunkCapacity(c) * sizeof(T));
         m_Chunks.clear();
     }
     void Swap(StableVector& other) noexcept
@@ -398,14 +401,16 @@ private:
     // name is already trimmed.
     IniSection* FindOrAddTrimmedSection(std::string_view name);
     // Takes bytes as the text of the cleared document and reads it.
-    void ReadBuffer(std::string bytes);
+    void ReadBuffer(ByteBuffer bytes);
+    // Text is a std::string or a ByteBuffer.
+    template <typename Text> void WriteTo(Text& text) const;
     // A copy of text that lives as long as the document's content.
     std::string_view Keep(std::string_view text);
 
     SectionMap m_Sections;
-    // The text read, on the heap so that views into even a short one survive a swap.
-    std::unique_ptr<std::string> m_pBytes;
-    std::vector<std::unique_ptr<char[]>> m_Kept;
+    // The text read; views into it survive a move of the buffer.
+    ByteBuffer m_Bytes;
+    std::vector<ByteBuffer> m_Kept;
     std::size_t m_nKeptFree = 0;
     char* m_pKeptNext = nullptr;
 };

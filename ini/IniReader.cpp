@@ -47,15 +47,16 @@ private:
     IniSection* m_pCurrent = nullptr;
 };
 
-void IniDocument::ReadBuffer(std::string bytes)
+void IniDocument::ReadBuffer(ByteBuffer bytes)
 {
-    m_pBytes = std::make_unique<std::string>(std::move(bytes));
-    IniLineReader(*this).ReadAll(*m_pBytes);
+    m_Bytes = std::move(bytes);
+    IniLineReader(*this).ReadAll(m_Bytes.View());
 }
 
 void IniDocument::Read(std::string_view bytes)
 {
-    std::string copy(bytes); // bytes may view this document's own text
+    ByteBuffer copy; // bytes may view this document's own text
+    copy.Append(bytes);
     Clear();
     ReadBuffer(std::move(copy));
 }
@@ -63,7 +64,7 @@ void IniDocument::Read(std::string_view bytes)
 bool IniDocument::Load(const std::string& path, std::string* pCause)
 {
     // The file is read whole before the document changes, so a failure leaves it as it was.
-    std::string bytes;
+    ByteBuffer bytes;
     if (!ReadFileBytes(path, bytes, pCause))
         return false;
     Clear();

@@ -3,7 +3,27 @@
 
 #include "ini/FileBytes.h"
 
-std::string IniDocument::Write() const
+namespace
+{
+void ReserveText(std::string& text, std::size_t nSize)
+{
+    text.reserve(nSize);
+}
+void ReserveText(ByteBuffer& text, std::size_t nSize)
+{
+    text.Reserve(nSize);
+}
+void AppendText(std::string& text, std::string_view part)
+{
+    text += part;
+}
+void AppendText(ByteBuffer& text, std::string_view part)
+{
+    text.Append(part);
+}
+} // namespace
+
+template <typename Text> void IniDocument::WriteTo(Text& text) const
 {
     constexpr std::string_view LINE_END = "\r\n";
     std::size_t nSize = 0;
@@ -15,26 +35,33 @@ std::string IniDocument::Write() const
                 pEntry->GetNameRef().size() + 1 + pEntry->GetValueRef().size() + LINE_END.size();
     }
 
-    std::string text;
-    text.reserve(nSize);
+    ReserveText(text, nSize);
     for (const auto& [name, pSection] : m_Sections)
     {
-        text += '[';
-        text += name;
-        text += ']';
-        text += LINE_END;
+        AppendText(text, "[");
+        AppendText(text, name);
+        AppendText(text, "]");
+        AppendText(text, LINE_END);
         for (const auto& [key, pEntry] : pSection->Entries())
         {
-            text += key;
-            text += '=';
-            text += pEntry->GetValueRef();
-            text += LINE_END;
+            AppendText(text, key);
+            AppendText(text, "=");
+            AppendText(text, pEntry->GetValueRef());
+            AppendText(text, LINE_END);
         }
     }
+}
+
+std::string IniDocument::Write() const
+{
+    std::string text;
+    WriteTo(text);
     return text;
 }
 
 bool IniDocument::Save(const std::string& path, std::string* pCause) const
 {
-    return ReplaceFileBytes(path, Write(), pCause);
+    ByteBuffer text;
+    WriteTo(text);
+    return ReplaceFileBytes(path, text.View(), pCause);
 }

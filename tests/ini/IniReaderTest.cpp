@@ -158,8 +158,9 @@ TEST(IniReader, AFileLongerThanItsSizeIsReadWhole)
 #if defined(_WIN32)
     GTEST_SKIP() << "the system's files with a size of 0 are a Linux matter";
 #else
-    std::string bytes;
-    ASSERT_TRUE(ReadFileBytes("/proc/self/status", bytes));
+    ByteBuffer buffer;
+    ASSERT_TRUE(ReadFileBytes("/proc/self/status", buffer));
+    const std::string_view bytes = buffer.View();
     EXPECT_EQ(bytes.rfind("Name:", 0), 0u) << bytes.substr(0, 40);
     EXPECT_EQ(bytes.back(), '\n');
 #endif
