@@ -69,7 +69,10 @@ int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
         return CLI_TOO_MANY_MAPS;
     }
     for (std::string& strName : file.names)
-        strName = SanitizeUtf8(strName);
+    {
+        if (!IsWellFormedUtf8(strName))
+            strName = SanitizeUtf8(strName);
+    }
     if (file.status == LinkFileStatus::NoEdges)
     {
         err << "Cannot read [Edges] section.\n";

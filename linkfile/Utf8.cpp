@@ -107,7 +107,34 @@ std::string EncodeUtf8(std::u32string_view text)
     return bytes;
 }
 
+bool IsWellFormedUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size())
+    {
+        const LeadByte kind = Classify(static_cast<unsigned char>(bytes[i]));
+        if (kind.nLength == 0 || bytes.size() - i < static_cast<std::size_t>(kind.nLength))
+            return false;
+        if (kind.nLength > 1)
+        {
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            if (second < kind.secondMin || second > kind.secondMax)
+                return false;
+            for (int k = 2; k < kind.nLength; ++k)
+            {
+                if ((static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0xC0) !=
+                    0x80)
+                    return false;
+            }
+        }
+        i += static_cast<std::size_t>(kind.nLength);
+    }
+    return true;
+}
+
 std::string SanitizeUtf8(std::string_view bytes)
 {
+    if (IsWellFormedUtf8(bytes))
+        return std::string(bytes);
     return EncodeUtf8(DecodeUtf8(bytes));
 }
