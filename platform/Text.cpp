@@ -2,10 +2,24 @@
 
 #include "linkfile/Utf8.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+
+namespace
+{
+// Most names are plain ASCII, which converts character for character.
+template <typename Char> bool IsAscii(std::basic_string_view<Char> text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](Char c) { return static_cast<std::uint32_t>(c) < 0x80; });
+}
+} // namespace
 
 std::string AfxWideToUtf8(std::wstring_view text)
 {
+    if (IsAscii(text))
+        return std::string(text.begin(), text.end());
     std::u32string codePoints;
     codePoints.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -31,6 +45,8 @@ std::string AfxWideToUtf8(std::wstring_view text)
 
 std::wstring AfxUtf8ToWide(std::string_view text)
 {
+    if (IsAscii(text))
+        return std::wstring(text.begin(), text.end());
     const std::u32string codePoints = DecodeUtf8(text);
     if constexpr (sizeof(wchar_t) >= 4)
     {
