@@ -1,11 +1,15 @@
 #include "platform/wx/Toolkit.h"
 
+#include "platform/Text.h"
+
 #include <wx/dc.h>
 #include <wx/settings.h>
 #include <wx/time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -126,7 +130,10 @@ CMapComboBox* ComboOf(HWND hWnd)
                : nullptr;
 }
 
-bool StartsWithNoCase(const std::wstring& strText, const std::wstring& strPrefix)
+// Text blocks grow to this size; a longer item gets a block of its own.
+constexpr size_t TEXT_BLOCK_BYTES = size_t{1} << 20;
+
+bool StartsWithNoCase(std::wstring_view strText, std::wstring_view strPrefix)
 {
     if (strText.size() < strPrefix.size())
         return false;
@@ -168,7 +175,12 @@ int CMapComboBox::PageRows() const
 
 wxString CMapComboBox::CurrentText() const
 {
-    return m_nCurSel >= 0 ? wxString(m_items[static_cast<size_t>(m_nCurSel)]) : wxString();
+    return m_nCurSel >= 0 ? wxString(ItemText(m_nCurSel)) : wxString();
+}
+
+std::wstring CMapComboBox::ItemText(int nIndex) const
+{
+    return AfxUtf8ToWide(ItemUtf8(nIndex));
 }
 
 int CMapComboBox::SetCurSel(int nSelect)
@@ -196,7 +208,21 @@ int CMapComboBox::SetCurSel(int nSelect)
 
 int CMapComboBox::AddString(const std::wstring& strItem)
 {
-    m_items.push_back(strItem);
+    const std::string strText = AfxWideToUtf8(strItem);
+    if (strText.size() > UINT32_MAX)
+        throw std::length_error("a list item longer than 4 GiB");
+    if (strText.size() > m_nTextFree)
+    {
+        const size_t nBlock = std::max(strText.size(), TEXT_BLOCK_BYTES);
+        m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(nBlock));
+        m_pTextFree = m_textBlocks.back().get();
+        m_nTextFree = nBlock;
+    }
+    std::copy(strText.begin(), strText.end(), m_pTextFree);
+    m_items.push_back({m_pTextFree, static_cast<std::uint32_t>(strText.size()),
+                       static_cast<std::uint32_t>(strItem.size())});
+    m_pTextFree += strText.size();
+    m_nTextFree -= strText.size();
     static_cast<CMapListPopup*>(m_pPopup)->RowsChanged();
     return GetCount() - 1;
 }
@@ -205,6 +231,9 @@ void CMapComboBox::ResetContent()
 {
     m_items.clear();
     m_items.shrink_to_fit();
+    m_textBlocks.clear();
+    m_pTextFree = nullptr;
+    m_nTextFree = 0;
     m_nCurSel = -1;
     static_cast<CMapListPopup*>(m_pPopup)->RowsChanged();
     AfxAccessibleItemsChanged(this);
@@ -291,7 +320,8 @@ int CMapComboBox::FindPrefix(const std::wstring& strPrefix, int nStart) const
     for (int i = 0; i < nCount; ++i)
     {
         const int nItem = ((nStart < 0 ? 0 : nStart) + i) % nCount;
-        if (StartsWithNoCase(m_items[static_cast<size_t>(nItem)], strPrefix))
+        if (ItemLength(nItem) >= static_cast<int>(strPrefix.size()) &&
+            StartsWithNoCase(ItemText(nItem), strPrefix))
             return nItem;
     }
     return -1;
@@ -375,7 +405,7 @@ int CComboBox::GetLBTextLen(int nIndex) const
     CMapComboBox* pCombo = ComboOf(m_hWnd);
     if (pCombo == nullptr || nIndex < 0 || nIndex >= pCombo->GetCount())
         return CB_ERR;
-    return static_cast<int>(pCombo->ItemText(nIndex).size());
+    return pCombo->ItemLength(nIndex);
 }
 
 void CComboBox::GetLBText(int nIndex, std::wstring& rString) const

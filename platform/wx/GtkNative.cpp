@@ -338,7 +338,7 @@ const gchar* MapItemGetName(AtkObject* pObject)
     if (pItem->pCombo == nullptr || pItem->nIndex >= pItem->pCombo->GetCount())
         return "";
     // Kept on the object, which returns it without handing it over.
-    const std::string strName = AfxWideToUtf8(pItem->pCombo->ItemText(pItem->nIndex));
+    const std::string strName(pItem->pCombo->ItemUtf8(pItem->nIndex));
     g_object_set_data_full(G_OBJECT(pObject), "quillmere-name", g_strdup(strName.c_str()), g_free);
     return static_cast<const gchar*>(g_object_get_data(G_OBJECT(pObject), "quillmere-name"));
 }

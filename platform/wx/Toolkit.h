@@ -11,10 +11,12 @@
 #include <wx/iconbndl.h>
 #include <wx/vlbox.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,7 +131,14 @@ public:
     int AddString(const std::wstring& strItem);
     void ResetContent();
     void Reserve(int nItems);
-    const std::wstring& ItemText(int nIndex) const { return m_items[static_cast<size_t>(nIndex)]; }
+    std::wstring ItemText(int nIndex) const;
+    // In characters, as ItemText(nIndex).size() but without converting the text.
+    int ItemLength(int nIndex) const { return static_cast<int>(Item(nIndex).nLength); }
+    // The text as it is kept.
+    std::string_view ItemUtf8(int nIndex) const
+    {
+        return {Item(nIndex).pText, Item(nIndex).nBytes};
+    }
     wxString CurrentText() const;
 
     // Selection by the user: moves the selection and, when it changed or bAlways, tells the
@@ -144,7 +153,19 @@ private:
     void SelectionChanged(int nPrevious);
     int FindPrefix(const std::wstring& strPrefix, int nStart) const;
 
-    std::vector<std::wstring> m_items;
+    // Items are kept as UTF-8 side by side in large blocks: a million-map world fills two lists,
+    // and a wide string of its own for every name made them cost more than the world itself.
+    struct ListItem
+    {
+        const char* pText;
+        std::uint32_t nBytes;
+        std::uint32_t nLength;
+    };
+    const ListItem& Item(int nIndex) const { return m_items[static_cast<size_t>(nIndex)]; }
+    std::vector<ListItem> m_items;
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    char* m_pTextFree = nullptr;
+    size_t m_nTextFree = 0;
     wxComboPopup* m_pPopup = nullptr;
     int m_nCurSel = -1;
     int m_nDropHeight;
