@@ -19,6 +19,43 @@ void ReportFailedCheck(const char* pszCondition, const char* pszText, int nLine)
 }
 } // namespace
 
+EdgeArena::~EdgeArena()
+{
+    for (const Block& block : m_Blocks)
+        FreeLargeBlock(block.pEdges, block.nEdges * sizeof(MapEdge));
+}
+
+void EdgeArena::Prepare(std::size_t nEdges)
+{
+    m_nFree = 0;
+    if (nEdges == 0)
+        return;
+    m_pNext = static_cast<MapEdge*>(AllocateLargeBlock(nEdges * sizeof(MapEdge)));
+    m_Blocks.push_back({m_pNext, nEdges});
+    m_nFree = nEdges;
+}
+
+MapEdge* EdgeArena::Take(std::size_t nEdges)
+{
+    if (nEdges > m_nFree)
+        return nullptr;
+    MapEdge* pEdges = m_pNext;
+    m_pNext += nEdges;
+    m_nFree -= nEdges;
+    return pEdges;
+}
+
+bool EdgeArena::Owns(const MapEdge* pEdges) const
+{
+    // std::less orders pointers into different blocks too.
+    const std::less<const MapEdge*> before;
+    return std::any_of(m_Blocks.begin(), m_Blocks.end(),
+                       [&](const Block& block) {
+                           return !before(pEdges, block.pEdges) &&
+                                  before(pEdges, block.pEdges + block.nEdges);
+                       });
+}
+
 SparseGraph::SparseGraph(bool bDirected) : m_bDirected(bDirected ? 1 : 0)
 {
 }
@@ -45,7 +82,7 @@ int SparseGraph::AddNode(MapNode node)
     if (!GRAPH_CHECK(node.GetIndex() == m_nNextNodeIndex, "<SparseGraph::AddNode>:invalid index"))
         return nEntryNext;
     m_Nodes.push_back(node);
-    m_EdgeLists.emplace_back();
+    m_EdgeLists.emplace_back(EdgeAllocator(m_pEdgeArena.get()));
     ++m_nNextNodeIndex;
     return nEntryNext;
 }
@@ -80,7 +117,8 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
     // grouped by list first (a counting sort that keeps their order) and each list is then filled
     // in one go.
     const std::size_t nSlots = m_Nodes.size();
-    std::vector<std::uint32_t> starts(nSlots + 1, 0);
+    // Tables of a few bytes a map, in large blocks like the lists themselves.
+    std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> starts(nSlots + 1, 0);
     for (auto& [nFrom, nTo] : pairs)
     {
         if (nFrom < 0 || nTo < 0 || nFrom >= m_nNextNodeIndex || nTo >= m_nNextNodeIndex ||
@@ -96,10 +134,10 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
     }
     for (std::size_t i = 0; i < nSlots; ++i)
         starts[i + 1] += starts[i];
-    // Every slot is written before it is read.
-    const auto targets = std::make_unique_for_overwrite<int[]>(starts[nSlots]);
+    std::vector<int, LargeBlockAllocator<int>> targets(starts[nSlots]);
     {
-        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> next(starts.begin(),
+                                                                             starts.end() - 1);
         for (const auto& [nFrom, nTo] : pairs)
         {
             if (nFrom == INVALID_NODE_INDEX)
@@ -113,7 +151,15 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
 
     // The duplicate rule of AddEdge: a target already in the list is skipped. A mark per map
     // says which list last took it, so the check costs the same for a hub as for any other list.
-    std::vector<int> listOf(nSlots, INVALID_NODE_INDEX);
+    std::vector<int, LargeBlockAllocator<int>> listOf(nSlots, INVALID_NODE_INDEX);
+    // Room for every list that gains edges, as long as it may become.
+    std::size_t nRoom = starts[nSlots];
+    for (std::size_t i = 0; i < nSlots; ++i)
+    {
+        if (starts[i] != starts[i + 1])
+            nRoom += m_EdgeLists[i].size();
+    }
+    m_pEdgeArena->Prepare(nRoom);
     for (std::size_t i = 0; i < nSlots; ++i)
     {
         const std::uint32_t nBegin = starts[i], nEnd = starts[i + 1];
@@ -137,6 +183,7 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
         for (std::uint32_t k = nBegin; k < nKept; ++k)
             AppendEdge(MapEdge(nList, targets[k], dCost));
     }
+    m_pEdgeArena->Finish();
 }
 
 void SparseGraph::RemoveEdge(int nFrom, int nTo)

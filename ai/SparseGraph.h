@@ -6,8 +6,12 @@
 // line to standard error and leaves the graph unchanged; it never aborts.
 #pragma once
 
+#include "memory/LargeBlock.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -50,8 +54,74 @@ private:
     double m_dEdgeCost;
 };
 
+// Room for the edge lists a bulk build sizes once, carved in order from large blocks, so that a
+// million lists cost a few allocations. A list that outgrows its room later moves to the heap;
+// the room it leaves stays unused until the graph goes.
+class EdgeArena
+{
+public:
+    EdgeArena() = default;
+    EdgeArena(const EdgeArena&) = delete;
+    EdgeArena& operator=(const EdgeArena&) = delete;
+    ~EdgeArena();
+
+    // Makes room for nEdges edges, handed out by Take until the next Prepare or Finish.
+    void Prepare(std::size_t nEdges);
+    void Finish() { m_nFree = 0; }
+    // Null when the prepared room is used up or none is prepared.
+    MapEdge* Take(std::size_t nEdges);
+    bool Owns(const MapEdge* pEdges) const;
+
+private:
+    struct Block
+    {
+        MapEdge* pEdges;
+        std::size_t nEdges;
+    };
+    std::vector<Block> m_Blocks;
+    MapEdge* m_pNext = nullptr;
+    std::size_t m_nFree = 0;
+};
+
+// Takes room from the graph's arena while a bulk build has prepared some, else from the heap.
+class EdgeAllocator
+{
+public:
+    using value_type = MapEdge;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    template <typename U> struct rebind
+    {
+        static_assert(std::is_same_v<U, MapEdge>, "the arena holds edges only");
+        using other = EdgeAllocator;
+    };
+
+    EdgeAllocator() = default;
+    explicit EdgeAllocator(EdgeArena* pArena) : m_pArena(pArena) {}
+
+    MapEdge* allocate(std::size_t n)
+    {
+        if (m_pArena != nullptr)
+        {
+            if (MapEdge* pEdges = m_pArena->Take(n))
+                return pEdges;
+        }
+        return std::allocator<MapEdge>().allocate(n);
+    }
+    void deallocate(MapEdge* p, std::size_t n) noexcept
+    {
+        if (m_pArena == nullptr || !m_pArena->Owns(p))
+            std::allocator<MapEdge>().deallocate(p, n);
+    }
+    bool operator==(const EdgeAllocator& other) const { return m_pArena == other.m_pArena; }
+
+private:
+    EdgeArena* m_pArena = nullptr;
+};
+
 // Contiguous storage: the route search walks these lists far more often than edges are removed.
-using EdgeList = std::vector<MapEdge>;
+using EdgeList = std::vector<MapEdge, EdgeAllocator>;
 
 // One edge that a list gained or lost, with its place in the list at that moment: enough to put
 // the list back exactly, order included, by applying the changes in reverse.
@@ -136,8 +206,10 @@ private:
     void EraseEdge(int nList, std::size_t nPosition);
     void IndexTarget(int nList, int nTarget);
 
-    std::vector<MapNode> m_Nodes;
-    std::vector<EdgeList> m_EdgeLists;
+    // Declared first, so that it outlives the lists that use it.
+    std::unique_ptr<EdgeArena> m_pEdgeArena = std::make_unique<EdgeArena>();
+    std::vector<MapNode, LargeBlockAllocator<MapNode>> m_Nodes;
+    std::vector<EdgeList, LargeBlockAllocator<EdgeList>> m_EdgeLists;
     std::int32_t m_bDirected;
     int m_nNextNodeIndex = 0;
     // Present exactly for the lists of HUB_INDEX_THRESHOLD edges or more.

@@ -1,19 +1,11 @@
-// Memory for whole files and large tables. Big blocks come straight from the system, without the
-// zero fill a std::string gives, and on Linux in huge pages where the kernel allows: on a
-// million-map world, touching fresh memory page by page costs more than reading the file.
+// A whole file's bytes, or text written for one, in memory taken as a large block.
 #pragma once
+
+#include "memory/LargeBlock.h"
 
 #include <cstddef>
 #include <string_view>
 #include <utility>
-
-// Blocks of at least this size are mapped from the system; smaller ones come from the heap.
-inline constexpr std::size_t LARGE_BLOCK_BYTES = std::size_t{2} << 20;
-
-// Uninitialised memory aligned for any object; throws std::bad_alloc when none is left. Free
-// with the same size.
-void* AllocateLargeBlock(std::size_t nBytes);
-void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept;
 
 // Bytes that grow at the end; no copy of the buffer is ever implicit.
 class ByteBuffer

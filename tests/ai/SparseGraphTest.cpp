@@ -298,5 +298,22 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
         bulk.RemoveEdge(1, 40);
         expected.RemoveEdge(1, 40);
         EXPECT_EQ(Targets(bulk, 1), Targets(expected, 1));
+
+        // Lists built in bulk go on growing and shrinking like any other, in a moved graph too,
+        // and a second bulk build adds to them.
+        SparseGraph moved = std::move(bulk);
+        for (int i = 2; i < 12; ++i)
+        {
+            moved.AddEdge(MapEdge(i, i + 20, 1.0));
+            expected.AddEdge(MapEdge(i, i + 20, 1.0));
+        }
+        const std::vector<std::pair<int, int>> more = {{2, 5}, {5, 9}, {3, 1}, {9, 5}};
+        moved.AddEdges(more, 1.0);
+        for (auto [a, b] : more)
+            expected.AddEdge(MapEdge(a, b, 1.0));
+        moved.RemoveEdge(2, 22);
+        expected.RemoveEdge(2, 22);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(Targets(moved, i), Targets(expected, i)) << "map " << i;
     }
 }

@@ -1,0 +1,31 @@
+// Memory for whole files and large tables. Big blocks come straight from the system, without
+// the zero fill of a container's constructor, and on Linux in huge pages where the kernel allows:
+// on a million-map world, touching fresh memory page by page costs more than reading the file.
+#pragma once
+
+#include <cstddef>
+
+// Blocks of at least this size are mapped from the system; smaller ones come from the heap.
+inline constexpr std::size_t LARGE_BLOCK_BYTES = std::size_t{2} << 20;
+
+// Uninitialised memory aligned for any object; throws std::bad_alloc when none is left. Free
+// with the same size.
+void* AllocateLargeBlock(std::size_t nBytes);
+void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept;
+
+// For the containers of big tables.
+template <typename T> struct LargeBlockAllocator
+{
+    using value_type = T;
+
+    LargeBlockAllocator() = default;
+    template <typename U> LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLargeBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeLargeBlock(p, n * sizeof(T)); }
+
+    template <typename U> bool operator==(const LargeBlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
