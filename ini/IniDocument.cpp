@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -77,34 +79,39 @@ void IniSection::SortReadEntries()
     while (nFirstOutOfOrder < nCount && !less(entries[nFirstOutOfOrder].GetNameRef(),
                                               entries[nFirstOutOfOrder - 1].GetNameRef()))
         ++nFirstOutOfOrder;
-    if (nFirstOutOfOrder >= nCount)
+    // Every file the writer made is in order already.
+    if (nFirstOutOfOrder < nCount)
+        SortInPlace(entries);
+    // Equal keys are neighbours now, in file order: the first spelling and the last value stay.
+    std::size_t nKept = std::min<std::size_t>(nCount, 1);
+    for (std::size_t i = 1; i < nCount; ++i)
     {
-        // In order already, as every file the writer made is: equal keys are neighbours.
-        std::size_t nKept = std::min<std::size_t>(nCount, 1);
-        for (std::size_t i = 1; i < nCount; ++i)
+        IniEntry& last = entries[nKept - 1];
+        IniEntry& entry = entries[i];
+        if (!less(last.GetNameRef(), entry.GetNameRef()))
+            last.SetValueView(entry.GetValueRef());
+        else
         {
-            IniEntry& last = entries[nKept - 1];
-            IniEntry& entry = entries[i];
-            if (!less(last.GetNameRef(), entry.GetNameRef()))
-                last.SetValueView(entry.GetValueRef());
-            else
-            {
-                IniEntry& kept = entries[nKept++];
-                kept.SetNameView(entry.GetNameRef());
-                kept.SetValueView(entry.GetValueRef());
-            }
+            IniEntry& kept = entries[nKept++];
+            kept.SetNameView(entry.GetNameRef());
+            kept.SetValueView(entry.GetValueRef());
         }
-        entries.Truncate(nKept);
-        return;
     }
+    entries.Truncate(nKept);
+}
+
+void IniSection::SortInPlace(StableVector<IniEntry>& entries)
+{
     // Sorted by the first eight folded bytes of each key, with the whole key compared only when
-    // those tie; equal keys stay in file order, so the first spelling and the last value win.
+    // those tie; equal keys keep their file order.
     struct SortKey
     {
         std::uint64_t nPrefix;
         std::uint32_t nEntry;
     };
-    std::vector<SortKey> order(nCount);
+    const std::size_t nCount = entries.Size();
+    const NoCaseLess less;
+    std::vector<SortKey, LargeBlockAllocator<SortKey>> order(nCount);
     for (std::size_t i = 0; i < nCount; ++i)
         order[i] = {FoldedPrefix(entries[i].GetNameRef()), static_cast<std::uint32_t>(i)};
     std::sort(order.begin(), order.end(),
@@ -120,16 +127,29 @@ void IniSection::SortReadEntries()
                       return false;
                   return a.nEntry < b.nEntry;
               });
-    StableVector<IniEntry> sorted;
-    for (const SortKey& key : order)
+    // Entries move along the cycles of the order, so no second table of entries is needed.
+    constexpr std::uint32_t PLACED = UINT32_MAX;
+    for (std::size_t i = 0; i < nCount; ++i)
     {
-        const IniEntry& entry = entries[key.nEntry];
-        if (sorted.Size() > 0 && !less(sorted[sorted.Size() - 1].GetNameRef(), entry.GetNameRef()))
-            sorted[sorted.Size() - 1].SetValueView(entry.GetValueRef());
-        else
-            sorted.EmplaceBack(entry.GetNameRef(), entry.GetValueRef(), this);
+        if (order[i].nEntry == PLACED)
+            continue;
+        const std::string_view name = entries[i].GetNameRef();
+        const std::string_view value = entries[i].GetValueRef();
+        std::size_t j = i;
+        while (true)
+        {
+            const std::size_t nSource = std::exchange(order[j].nEntry, PLACED);
+            if (nSource == i)
+            {
+                entries[j].SetNameView(name);
+                entries[j].SetValueView(value);
+                break;
+            }
+            entries[j].SetNameView(entries[nSource].GetNameRef());
+            entries[j].SetValueView(entries[nSource].GetValueRef());
+            j = nSource;
+        }
     }
-    entries.Swap(sorted);
 }
 
 void IniDocument::Clear()

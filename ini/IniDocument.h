@@ -349,6 +349,8 @@ private:
     // Sorts the entries a reader appended in file order; of equal keys the first spelling and
     // the last value are kept.
     void SortReadEntries();
+    // Stable, by key.
+    static void SortInPlace(StableVector<IniEntry>& entries);
 
     IniDocument* m_pDocument;
     std::string_view m_Name;

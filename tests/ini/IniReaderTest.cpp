@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 
 using namespace std::string_literals;
 
@@ -63,6 +68,10 @@ TEST(IniReader, LineRules)
         {"byte-order mark skipped at the start", "\xEF\xBB\xBF[S]\nk=1\n", "[S]\nk=1\n"},
         {"byte-order mark elsewhere is a byte", "[S]\n\xEF\xBB\xBF[T]\nk=1\n", "[S]\nk=1\n"},
         {"byte-order mark only", "\xEF\xBB\xBF", ""},
+        {"keys out of order, repeats keep the first spelling and the last value",
+         "[S]\nzeta=1\nLongPrefixKeyB=2\nalpha=3\nlongprefixkeyA=4\nALPHA=5\nlongprefixkeyb=6\n"
+         "Zeta=7\n",
+         "[S]\nalpha=5\nlongprefixkeyA=4\nLongPrefixKeyB=6\nzeta=7\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadDump(c.input), c.expected) << c.what;
@@ -131,6 +140,31 @@ TEST(IniReader, FailedLoadLeavesDocumentUnchanged)
 
 // Load reads a file in pieces; lines that cross a piece boundary, and a line longer than a
 // piece, must come out as Read gives them from one buffer.
+// Many keys in shuffled order, with repeats in other letter cases, shared long prefixes, zero bytes
+// and bytes above ASCII, read as a map keyed by NoCaseLess would hold them.
+TEST(IniReader, ShuffledKeysSortLikeAMap)
+{
+    std::mt19937 random(7);
+    const std::string stems[] = {"", "map", "MAP", "averyLongCommonPrefix_", "\xC3\x86r\xC3\xB8",
+                                 "a\0b"s, "a"};
+    std::string text = "[S]\n";
+    std::map<std::string, std::pair<std::string, std::string>, NoCaseLess> model;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string key = stems[random() % std::size(stems)] + std::to_string(random() % 3000);
+        if (random() % 2 == 0)
+            key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+        const std::string value = std::to_string(i);
+        text += key + "=" + value + "\n";
+        auto [it, bNew] = model.try_emplace(key, key, value);
+        it->second.second = value;
+    }
+    std::string expected = "[S]\n";
+    for (const auto& [key, entry] : model)
+        expected += entry.first + "=" + entry.second + "\n";
+    EXPECT_EQ(ReadDump(text), expected);
+}
+
 TEST(IniReader, LoadOfALargeFileMatchesRead)
 {
     std::string text = "\xEF\xBB\xBF[Big]\r\n";
