@@ -102,29 +102,24 @@ int KeyIndex(std::string_view key, std::string_view suffix)
 
 namespace
 {
-// Everything but the connections: the status, the nodes and the names, with the pairs of [Edges]
-// in file order for the caller to add. False when there is no graph to build.
-bool ReadLayout(const IniDocument& document, LinkFile& file,
-                std::vector<std::pair<int, int>>& pairs)
+// Everything the graph is built from: the status and the names, with the pairs of [Edges] in file
+// order when the status is Complete. Returns the number of maps, -1 when there is no graph to
+// build.
+int ReadLayout(const IniDocument& document, LinkFile& file, std::vector<std::pair<int, int>>& pairs)
 {
     const IniSection* pList = document.FindSection("List");
     if (pList == nullptr)
     {
         file.status = LinkFileStatus::NoList;
-        return false;
+        return -1;
     }
     const IniEntry* pCount = pList->FindEntry("Count");
     const int nCount = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
     if (nCount > MAX_MAP_COUNT)
     {
         file.status = LinkFileStatus::TooManyMaps;
-        return false;
+        return -1;
     }
-
-    file.pGraph = std::make_unique<SparseGraph>(false);
-    file.pGraph->Reserve(nCount);
-    for (int i = 0; i < nCount; ++i)
-        file.pGraph->AddNode(MapNode(i));
 
     // An absent name still takes its place, so that names[i] stays the name of map i.
     file.names.resize(static_cast<std::size_t>(nCount));
@@ -151,7 +146,7 @@ bool ReadLayout(const IniDocument& document, LinkFile& file,
     if (pEdges == nullptr)
     {
         file.status = LinkFileStatus::NoEdges;
-        return false;
+        return nCount;
     }
     // Lines are read in number order up to the first gap, and that order decides the order of
     // every edge list. A run without a gap cannot be longer than the section.
@@ -171,7 +166,7 @@ bool ReadLayout(const IniDocument& document, LinkFile& file,
     for (std::size_t n = 0; n < nLines; ++n)
         ReadConnections(lines[n]->GetValueRef(), nCount, pairs);
     file.status = LinkFileStatus::Complete;
-    return true;
+    return nCount;
 }
 } // namespace
 
@@ -182,10 +177,16 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
 {
     LinkFile file;
     std::vector<std::pair<int, int>> pairs;
-    const bool bConnections = ReadLayout(document, file, pairs);
+    const int nCount = ReadLayout(document, file, pairs);
     if (pRead != nullptr)
         pRead->Clear();
-    if (bConnections)
+    if (nCount < 0)
+        return file;
+    file.pGraph = std::make_unique<SparseGraph>(false);
+    file.pGraph->Reserve(nCount);
+    for (int i = 0; i < nCount; ++i)
+        file.pGraph->AddNode(MapNode(i));
+    if (file.status == LinkFileStatus::Complete)
         file.pGraph->AddEdges(std::move(pairs), 1.0);
     return file;
 }
