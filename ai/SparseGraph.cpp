@@ -119,10 +119,14 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
     const std::size_t nSlots = m_Nodes.size();
     // Tables of a few bytes a map, in large blocks like the lists themselves.
     std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> starts(nSlots + 1, 0);
+    // A graph read from a file has every slot active, which spares a look at two random nodes
+    // for every pair.
+    const bool bAllActive = std::all_of(m_Nodes.begin(), m_Nodes.end(), [](const MapNode& node)
+                                        { return node.GetIndex() != INVALID_NODE_INDEX; });
     for (auto& [nFrom, nTo] : pairs)
     {
         if (nFrom < 0 || nTo < 0 || nFrom >= m_nNextNodeIndex || nTo >= m_nNextNodeIndex ||
-            !IsActive(nFrom) || !IsActive(nTo))
+            (!bAllActive && (!IsActive(nFrom) || !IsActive(nTo))))
         {
             AddEdge(MapEdge(nFrom, nTo, dCost)); // reports a bad index, adds nothing
             nFrom = INVALID_NODE_INDEX;
@@ -179,9 +183,23 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
                 targets[nKept++] = targets[k];
             }
         }
-        edges.reserve(edges.size() + (nKept - nBegin));
+        const std::size_t nOld = edges.size();
+        edges.reserve(nOld + (nKept - nBegin));
+        if (m_pChangeLog != nullptr)
+        {
+            for (std::uint32_t k = nBegin; k < nKept; ++k)
+                AppendEdge(MapEdge(nList, targets[k], dCost));
+            continue;
+        }
         for (std::uint32_t k = nBegin; k < nKept; ++k)
-            AppendEdge(MapEdge(nList, targets[k], dCost));
+            edges.emplace_back(nList, targets[k], dCost);
+        // The index a hub's list would have had from appending its edges one at a time.
+        if (edges.size() >= HUB_INDEX_THRESHOLD)
+        {
+            std::unordered_set<int>& hub = m_HubTargets[nList];
+            for (std::size_t e = nOld >= HUB_INDEX_THRESHOLD ? nOld : 0; e < edges.size(); ++e)
+                hub.insert(edges[e].GetTo());
+        }
     }
     m_pEdgeArena->Finish();
 }
