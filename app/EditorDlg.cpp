@@ -277,7 +277,7 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
     const int nNames = static_cast<int>(file.names.size());
     m_cbFrom.InitStorage(nNames, 0);
     m_cbTo.InitStorage(nNames, 0);
-    for (const std::string& strName : file.names)
+    for (const std::string_view strName : file.names)
     {
         const std::wstring strText = AfxUtf8ToWide(strName);
         m_cbFrom.AddString(strText);

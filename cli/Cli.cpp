@@ -68,10 +68,10 @@ int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
         err << "Too many maps in [List] section.\n";
         return CLI_TOO_MANY_MAPS;
     }
-    for (std::string& strName : file.names)
+    for (std::size_t i = 0; i < file.names.size(); ++i)
     {
-        if (!IsWellFormedUtf8(strName))
-            strName = SanitizeUtf8(strName);
+        if (!IsWellFormedUtf8(file.names[i]))
+            file.names.Set(i, SanitizeUtf8(file.names[i]));
     }
     if (file.status == LinkFileStatus::NoEdges)
     {
@@ -116,7 +116,8 @@ int Route(const std::string& strIn, int nFrom, int nTo, std::ostream& out, std::
         return UsageError(err,
                           "FROM and TO must be maps from 0 to " + std::to_string(nCount - 1) + ".");
     out << PathFinderText(*file.pGraph, nFrom, nTo,
-                          [&file](int nMap) { return file.names[static_cast<std::size_t>(nMap)]; })
+                          [&file](int nMap)
+                          { return std::string(file.names[static_cast<std::size_t>(nMap)]); })
         << '\n';
     return CLI_OK;
 }
@@ -166,7 +167,8 @@ int Dot(const std::string& strIn, std::ostream& out, std::ostream& err)
     for (int i = 0; i < graph.NodeSlotCount(); ++i)
     {
         out << "    " << i << " [label="
-            << DotString(std::to_string(i) + ": " + file.names[static_cast<std::size_t>(i)]);
+            << DotString(std::to_string(i) + ": " +
+                         std::string(file.names[static_cast<std::size_t>(i)]));
         if (IsAnchorMap(i))
             out << ", style=\"filled,bold\", fillcolor=gold";
         out << "];\n";

@@ -122,7 +122,11 @@ int ReadLayout(const IniDocument& document, LinkFile& file, std::vector<std::pai
     }
 
     // An absent name still takes its place, so that names[i] stays the name of map i.
-    file.names.resize(static_cast<std::size_t>(nCount));
+    file.names.Resize(static_cast<std::size_t>(nCount));
+    std::size_t nNameBytes = 0;
+    for (const auto& [key, pEntry] : pList->Entries())
+        nNameBytes += pEntry->GetValueRef().size();
+    file.names.ReserveText(nNameBytes);
     std::vector<bool> named(static_cast<std::size_t>(nCount), false);
     for (const auto& [key, pEntry] : pList->Entries())
     {
@@ -132,7 +136,7 @@ int ReadLayout(const IniDocument& document, LinkFile& file, std::vector<std::pai
             // A name ends at a zero byte, as the map lists show it, so that every view of the
             // world and every save agree on it.
             const std::string_view value = pEntry->GetValueRef();
-            file.names[static_cast<std::size_t>(i)] = value.substr(0, value.find('\0'));
+            file.names.Set(static_cast<std::size_t>(i), value.substr(0, value.find('\0')));
             named[static_cast<std::size_t>(i)] = true;
         }
     }
@@ -202,8 +206,11 @@ LinkFile ReadLinkFile(IniDocument&& document)
     return BuildLinkFile(document, &document);
 }
 
-void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,
-                   IniDocument& document)
+namespace
+{
+// Names is a std::vector<std::string> or MapNames.
+template <typename Names>
+void WriteLayout(const SparseGraph& graph, const Names& names, IniDocument& document)
 {
     IniSection* pList = document.GetOrAddSection("List");
     IniSection* pEdges = document.GetOrAddSection("Edges");
@@ -225,7 +232,8 @@ void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& nam
                              return;
                          const auto nName = static_cast<std::size_t>(i);
                          pList->GetOrAddEntry(NumberText(i, NAME_KEY_SUFFIX))
-                             ->SetValue(nName < names.size() ? names[nName] : std::string());
+                             ->SetValue(nName < names.size() ? std::string(names[nName])
+                                                             : std::string());
                      });
     pList->GetOrAddEntry("Count")->SetValue(NumberText(nSlots));
 
@@ -244,4 +252,16 @@ void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& nam
                          }
                          pEdges->GetOrAddEntry(NumberText(n))->SetValue(std::move(text));
                      });
+}
+} // namespace
+
+void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,
+                   IniDocument& document)
+{
+    WriteLayout(graph, names, document);
+}
+
+void WriteLinkFile(const SparseGraph& graph, const MapNames& names, IniDocument& document)
+{
+    WriteLayout(graph, names, document);
 }

@@ -6,6 +6,7 @@
 
 #include "ai/SparseGraph.h"
 #include "ini/IniDocument.h"
+#include "linkfile/MapNames.h"
 
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ struct LinkFile
     LinkFileStatus status = LinkFileStatus::NoList;
     std::unique_ptr<SparseGraph> pGraph; // null for NoList and TooManyMaps
     // names[i] belongs to map i: its value up to the first zero byte, empty when its key is absent
-    std::vector<std::string> names;
+    MapNames names;
     std::vector<int> absentNames; // ascending map indices whose "<i>_name" key was absent
 };
 
@@ -88,3 +89,4 @@ LinkFile ReadLinkFile(IniDocument&& document);
 // what a save writes.
 void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,
                    IniDocument& document);
+void WriteLinkFile(const SparseGraph& graph, const MapNames& names, IniDocument& document);

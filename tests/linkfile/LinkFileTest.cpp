@@ -21,7 +21,9 @@ LinkFile ReadText(const std::string& text)
     return ReadLinkFile(document);
 }
 
-std::string WriteText(const SparseGraph& graph, const std::vector<std::string>& names)
+// Names is a std::vector<std::string> or the MapNames a read gave.
+template <typename Names = std::vector<std::string>>
+std::string WriteText(const SparseGraph& graph, const Names& names)
 {
     IniDocument document;
     WriteLinkFile(graph, names, document);
