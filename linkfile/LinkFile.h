@@ -56,9 +56,10 @@ void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
     std::size_t nPos = 0;
     while (nPos < value.size())
     {
-        std::size_t nSeparator = value.find(';', nPos);
-        if (nSeparator == std::string_view::npos)
-            nSeparator = value.size();
+        // Tokens are a few digits: a plain loop beats a library search call for each.
+        std::size_t nSeparator = nPos;
+        while (nSeparator < value.size() && value[nSeparator] != ';')
+            ++nSeparator;
         if (nSeparator > nPos)
         {
             const int nIndex = ReadMapIndex(value.substr(nPos, nSeparator - nPos));
