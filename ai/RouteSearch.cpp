@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <queue>
+#include <utility>
 
 RouteSearch::RouteSearch(const SparseGraph& graph, int nSource, int nTarget)
     : m_Graph(graph), m_Marks(static_cast<std::size_t>(graph.NodeSlotCount()), MARK_UNSEEN),
@@ -15,18 +15,17 @@ RouteSearch::RouteSearch(const SparseGraph& graph, int nSource, int nTarget)
 
 bool RouteSearch::Explore()
 {
-    // The queue refers to edges stored in the graph, plus this one seed edge.
-    const MapEdge seed(m_nSource, m_nSource, 0.0);
-    std::queue<std::reference_wrapper<const MapEdge>> queue;
-    queue.push(seed);
+    // Each queued edge as its two maps, read while its list is at hand rather than again from
+    // the graph when it leaves the queue; the source comes in by an edge to itself.
+    std::queue<std::pair<int, int>> queue;
+    queue.emplace(m_nSource, m_nSource);
     m_Marks[static_cast<std::size_t>(m_nSource)] = MARK_SEEN;
 
     while (!queue.empty())
     {
-        const MapEdge& e = queue.front();
+        const auto [nFrom, nReached] = queue.front();
         queue.pop();
-        const int nReached = e.GetTo();
-        m_Parents[static_cast<std::size_t>(nReached)] = e.GetFrom();
+        m_Parents[static_cast<std::size_t>(nReached)] = nFrom;
         if (nReached == m_nTarget)
             return true;
         for (const MapEdge& x : m_Graph.EdgesOf(nReached))
@@ -34,7 +33,7 @@ bool RouteSearch::Explore()
             int& nMark = m_Marks[static_cast<std::size_t>(x.GetTo())];
             if (nMark == MARK_UNSEEN)
             {
-                queue.push(x);
+                queue.emplace(x.GetFrom(), x.GetTo());
                 nMark = MARK_SEEN;
             }
         }
