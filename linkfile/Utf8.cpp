@@ -1,7 +1,12 @@
 #include "Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
+constexpr std::uint64_t ASCII_HIGH_BITS = 0x8080808080808080u;
+
 // The accepted range of the second byte depends on the lead byte; the rest are 80..BF.
 struct LeadByte
 {
@@ -112,6 +117,13 @@ bool IsWellFormedUtf8(std::string_view bytes)
     std::size_t i = 0;
     while (i < bytes.size())
     {
+        // Runs of ASCII, the bulk of most names, eight bytes at a time.
+        std::uint64_t nWord = 0;
+        while (bytes.size() - i >= sizeof nWord &&
+               (std::memcpy(&nWord, bytes.data() + i, sizeof nWord), (nWord & ASCII_HIGH_BITS) == 0))
+            i += sizeof nWord;
+        if (i == bytes.size())
+            break;
         const LeadByte kind = Classify(static_cast<unsigned char>(bytes[i]));
         if (kind.nLength == 0 || bytes.size() - i < static_cast<std::size_t>(kind.nLength))
             return false;

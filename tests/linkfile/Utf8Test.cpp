@@ -51,8 +51,12 @@ TEST(Utf8, WellFormedExactlyWhenSanitisingChangesNothing)
     std::string bytes;
     auto check = [&bytes]()
     {
-        ASSERT_EQ(IsWellFormedUtf8(bytes), EncodeUtf8(DecodeUtf8(bytes)) == bytes)
-            << ::testing::PrintToString(bytes);
+        // Also amid runs of ASCII long enough to be skipped a word at a time.
+        for (const std::string& text : {bytes, "Ashgrove" + bytes + "Old Mill harbour"})
+        {
+            ASSERT_EQ(IsWellFormedUtf8(text), EncodeUtf8(DecodeUtf8(text)) == text)
+                << ::testing::PrintToString(text);
+        }
     };
     for (const unsigned char a : edges)
         for (const unsigned char b : edges)
