@@ -12,10 +12,12 @@
 
 namespace
 {
-// Kept text goes into blocks that double up to this size, so a small document stays small and a
-// large one needs few allocations.
+// Kept text goes into blocks that double up to a size the heap hands out again at once, so a small
+// document stays small; past some megabytes of text they are large blocks.
 constexpr std::size_t MIN_KEPT_BLOCK = 4096;
-constexpr std::size_t MAX_KEPT_BLOCK = 2 * LARGE_BLOCK_BYTES;
+constexpr std::size_t MAX_HEAP_KEPT_BLOCK = std::size_t{1} << 20;
+constexpr std::size_t HEAP_KEPT_BLOCKS = 24;
+constexpr std::size_t LARGE_KEPT_BLOCK = 2 * LARGE_BLOCK_BYTES;
 // The first eight bytes of a name in NoCaseLess order, as one number: a zero byte ends the name,
 // and a shorter name is padded with zeros, which sort below every byte a name can go on with.
 std::uint64_t FoldedPrefix(std::string_view name)
@@ -167,9 +169,9 @@ std::string_view IniDocument::Keep(std::string_view text)
         return {};
     if (text.size() > m_nKeptFree)
     {
-        std::size_t nBlock = MAX_KEPT_BLOCK;
-        if (m_Kept.size() < 10)
-            nBlock = std::min(nBlock, MIN_KEPT_BLOCK << m_Kept.size());
+        std::size_t nBlock = LARGE_KEPT_BLOCK;
+        if (m_Kept.size() < HEAP_KEPT_BLOCKS)
+            nBlock = std::min(MAX_HEAP_KEPT_BLOCK, MIN_KEPT_BLOCK << std::min<std::size_t>(m_Kept.size(), 8));
         nBlock = std::max(nBlock, text.size());
         m_Kept.emplace_back().Reserve(nBlock);
         m_pKeptNext = m_Kept.back().Data();

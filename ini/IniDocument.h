@@ -404,8 +404,10 @@ private:
     IniSection* FindOrAddTrimmedSection(std::string_view name);
     // Takes bytes as the text of the cleared document and reads it.
     void ReadBuffer(ByteBuffer bytes);
-    // Text is a std::string or a ByteBuffer.
-    template <typename Text> void WriteTo(Text& text) const;
+    // The length of Write's text.
+    std::size_t TextSize() const;
+    // Text is a std::string or a ByteBuffer; nSize is TextSize().
+    template <typename Text> void WriteTo(Text& text, std::size_t nSize) const;
     // A copy of text that lives as long as the document's content.
     std::string_view Keep(std::string_view text);
 

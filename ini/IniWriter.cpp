@@ -23,9 +23,16 @@ void AppendText(ByteBuffer& text, std::string_view part)
 }
 } // namespace
 
-template <typename Text> void IniDocument::WriteTo(Text& text) const
+namespace
 {
-    constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view LINE_END = "\r\n";
+// Text up to this size goes to the heap, which hands a save the memory of the one before; glibc
+// maps anything larger afresh each time anyway.
+constexpr std::size_t HEAP_TEXT_BYTES = std::size_t{32} << 20;
+} // namespace
+
+std::size_t IniDocument::TextSize() const
+{
     std::size_t nSize = 0;
     for (const auto& [name, pSection] : m_Sections)
     {
@@ -34,7 +41,11 @@ template <typename Text> void IniDocument::WriteTo(Text& text) const
             nSize +=
                 pEntry->GetNameRef().size() + 1 + pEntry->GetValueRef().size() + LINE_END.size();
     }
+    return nSize;
+}
 
+template <typename Text> void IniDocument::WriteTo(Text& text, std::size_t nSize) const
+{
     ReserveText(text, nSize);
     for (const auto& [name, pSection] : m_Sections)
     {
@@ -55,13 +66,16 @@ template <typename Text> void IniDocument::WriteTo(Text& text) const
 std::string IniDocument::Write() const
 {
     std::string text;
-    WriteTo(text);
+    WriteTo(text, TextSize());
     return text;
 }
 
 bool IniDocument::Save(const std::string& path, std::string* pCause) const
 {
+    const std::size_t nSize = TextSize();
+    if (nSize < HEAP_TEXT_BYTES)
+        return ReplaceFileBytes(path, Write(), pCause);
     ByteBuffer text;
-    WriteTo(text);
+    WriteTo(text, nSize);
     return ReplaceFileBytes(path, text.View(), pCause);
 }
