@@ -6,34 +6,7 @@
 namespace
 {
 constexpr std::uint64_t ASCII_HIGH_BITS = 0x8080808080808080u;
-
-// The accepted range of the second byte depends on the lead byte; the rest are 80..BF.
-struct LeadByte
-{
-    int nLength; // 0: the byte cannot start a character
-    unsigned char secondMin, secondMax;
-};
-
-LeadByte Classify(unsigned char c)
-{
-    if (c < 0x80)
-        return {1, 0, 0};
-    if (c >= 0xC2 && c <= 0xDF)
-        return {2, 0x80, 0xBF};
-    if (c == 0xE0)
-        return {3, 0xA0, 0xBF};
-    if (c == 0xED)
-        return {3, 0x80, 0x9F};
-    if (c >= 0xE1 && c <= 0xEF)
-        return {3, 0x80, 0xBF};
-    if (c == 0xF0)
-        return {4, 0x90, 0xBF};
-    if (c >= 0xF1 && c <= 0xF3)
-        return {4, 0x80, 0xBF};
-    if (c == 0xF4)
-        return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
+} // namespace
 
 void AppendUtf8(std::string& out, char32_t cp)
 {
@@ -60,46 +33,12 @@ void AppendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-} // namespace
 
 std::u32string DecodeUtf8(std::string_view bytes)
 {
     std::u32string text;
     text.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size())
-    {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const LeadByte kind = Classify(lead);
-        if (kind.nLength == 1)
-        {
-            text += static_cast<char32_t>(lead);
-            ++i;
-            continue;
-        }
-        if (kind.nLength == 0)
-        {
-            text += REPLACEMENT_CHARACTER;
-            ++i;
-            continue;
-        }
-        // Take continuation bytes while they fit; a sequence cut short is one replacement for
-        // the bytes it took, and decoding resumes at the byte that did not fit.
-        char32_t cp = lead & (0xFF >> (kind.nLength + 1));
-        int nTaken = 1;
-        while (nTaken < kind.nLength && i + static_cast<std::size_t>(nTaken) < bytes.size())
-        {
-            const auto c = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(nTaken)]);
-            const unsigned char lo = nTaken == 1 ? kind.secondMin : 0x80;
-            const unsigned char hi = nTaken == 1 ? kind.secondMax : 0xBF;
-            if (c < lo || c > hi)
-                break;
-            cp = (cp << 6) | (c & 0x3F);
-            ++nTaken;
-        }
-        text += nTaken == kind.nLength ? cp : REPLACEMENT_CHARACTER;
-        i += static_cast<std::size_t>(nTaken);
-    }
+    ForEachUtf8CodePoint(bytes, [&text](char32_t cp) { text += cp; });
     return text;
 }
 
@@ -124,7 +63,7 @@ bool IsWellFormedUtf8(std::string_view bytes)
             i += sizeof nWord;
         if (i == bytes.size())
             break;
-        const LeadByte kind = Classify(static_cast<unsigned char>(bytes[i]));
+        const utf8_detail::LeadByte kind = utf8_detail::Classify(static_cast<unsigned char>(bytes[i]));
         if (kind.nLength == 0 || bytes.size() - i < static_cast<std::size_t>(kind.nLength))
             return false;
         if (kind.nLength > 1)

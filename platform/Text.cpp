@@ -20,8 +20,8 @@ std::string AfxWideToUtf8(std::wstring_view text)
 {
     if (IsAscii(text))
         return std::string(text.begin(), text.end());
-    std::u32string codePoints;
-    codePoints.reserve(text.size());
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         auto c = static_cast<char32_t>(text[i]);
@@ -38,35 +38,28 @@ std::string AfxWideToUtf8(std::wstring_view text)
                 }
             }
         }
-        codePoints += c;
+        AppendUtf8(bytes, c);
     }
-    return EncodeUtf8(codePoints);
+    return bytes;
 }
 
 std::wstring AfxUtf8ToWide(std::string_view text)
 {
     if (IsAscii(text))
         return std::wstring(text.begin(), text.end());
-    const std::u32string codePoints = DecodeUtf8(text);
-    if constexpr (sizeof(wchar_t) >= 4)
-    {
-        return std::wstring(codePoints.begin(), codePoints.end());
-    }
-    else
-    {
-        std::wstring wide;
-        wide.reserve(codePoints.size());
-        for (char32_t c : codePoints)
-        {
-            if (c < 0x10000)
-            {
-                wide += static_cast<wchar_t>(c);
-                continue;
-            }
-            c -= 0x10000;
-            wide += static_cast<wchar_t>(0xD800 + (c >> 10));
-            wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-        }
-        return wide;
-    }
+    std::wstring wide;
+    wide.reserve(text.size());
+    ForEachUtf8CodePoint(text,
+                         [&wide](char32_t c)
+                         {
+                             if (sizeof(wchar_t) >= 4 || c < 0x10000)
+                             {
+                                 wide += static_cast<wchar_t>(c);
+                                 return;
+                             }
+                             c -= 0x10000;
+                             wide += static_cast<wchar_t>(0xD800 + (c >> 10));
+                             wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+                         });
+    return wide;
 }
