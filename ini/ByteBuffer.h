@@ -36,7 +36,6 @@ public:
     }
     void Reserve(std::size_t nCapacity);
     void Append(std::string_view text);
-    void Append(char c) { Append(std::string_view(&c, 1)); }
     // Empties the buffer and gives its memory back.
     void Free() noexcept;
     void Swap(ByteBuffer& other) noexcept
