@@ -1,24 +1,80 @@
 #include "memory/LargeBlock.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 
-#ifdef __linux__
 namespace
 {
+#ifdef __linux__
 // Whole huge pages: the kernel places such a mapping on a huge-page boundary and can back every
 // part of it with them, also when the block is mapped again and again.
 std::size_t MappedSize(std::size_t nBytes)
 {
     return (nBytes + LARGE_BLOCK_BYTES - 1) / LARGE_BLOCK_BYTES * LARGE_BLOCK_BYTES;
 }
-} // namespace
+
+// Freed blocks kept for the next request of their size: a process that builds world after world
+// would otherwise have every page of every table faulted in afresh.
+class BlockCache
+{
+public:
+    void* Take(std::size_t nMapped)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        for (std::size_t i = m_nBlocks; i-- > 0;)
+        {
+            if (m_Blocks[i].nMapped == nMapped)
+            {
+                void* pBlock = m_Blocks[i].pBlock;
+                m_Blocks[i] = m_Blocks[--m_nBlocks];
+                m_nBytes -= nMapped;
+                return pBlock;
+            }
+        }
+        return nullptr;
+    }
+    bool Keep(void* pBlock, std::size_t nMapped)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if (nMapped > MAX_BLOCK_BYTES || m_nBlocks == m_Blocks.size() ||
+            m_nBytes + nMapped > MAX_BYTES)
+            return false;
+        m_Blocks[m_nBlocks++] = {pBlock, nMapped};
+        m_nBytes += nMapped;
+        return true;
+    }
+
+private:
+    // Enough for the tables of a world of some 100,000 maps; larger blocks go back to the system
+    // at once, so that a large job's peak stays what it needs.
+    static constexpr std::size_t MAX_BLOCK_BYTES = std::size_t{4} << 20;
+    static constexpr std::size_t MAX_BYTES = std::size_t{16} << 20;
+    struct Block
+    {
+        void* pBlock;
+        std::size_t nMapped;
+    };
+    std::mutex m_Mutex;
+    std::array<Block, 16> m_Blocks{};
+    std::size_t m_nBlocks = 0;
+    std::size_t m_nBytes = 0;
+};
+
+// Never destroyed, so that blocks freed while the process ends still find it.
+BlockCache& Cache()
+{
+    static BlockCache* const pCache = new BlockCache;
+    return *pCache;
+}
 #endif
+} // namespace
 
 void* AllocateLargeBlock(std::size_t nBytes)
 {
@@ -26,6 +82,8 @@ void* AllocateLargeBlock(std::size_t nBytes)
     if (nBytes >= LARGE_BLOCK_BYTES)
     {
         const std::size_t nMapped = MappedSize(nBytes);
+        if (void* pCached = Cache().Take(nMapped))
+            return pCached;
         void* pBlock =
             ::mmap(nullptr, nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pBlock == MAP_FAILED)
@@ -49,7 +107,8 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept
     if (nBytes >= LARGE_BLOCK_BYTES)
     {
         const std::size_t nMapped = MappedSize(nBytes);
-        ::munmap(pBlock, nMapped);
+        if (!Cache().Keep(pBlock, nMapped))
+            ::munmap(pBlock, nMapped);
         return;
     }
 #else
