@@ -35,17 +35,7 @@ void EdgeArena::Prepare(std::size_t nEdges)
     m_nFree = nEdges;
 }
 
-MapEdge* EdgeArena::Take(std::size_t nEdges)
-{
-    if (nEdges > m_nFree)
-        return nullptr;
-    MapEdge* pEdges = m_pNext;
-    m_pNext += nEdges;
-    m_nFree -= nEdges;
-    return pEdges;
-}
-
-bool EdgeArena::Owns(const MapEdge* pEdges) const
+bool EdgeArena::InBlocks(const MapEdge* pEdges) const
 {
     // std::less orders pointers into different blocks too.
     const std::less<const MapEdge*> before;

@@ -69,10 +69,20 @@ public:
     void Prepare(std::size_t nEdges);
     void Finish() { m_nFree = 0; }
     // Null when the prepared room is used up or none is prepared.
-    MapEdge* Take(std::size_t nEdges);
-    bool Owns(const MapEdge* pEdges) const;
+    MapEdge* Take(std::size_t nEdges)
+    {
+        if (nEdges > m_nFree)
+            return nullptr;
+        MapEdge* pEdges = m_pNext;
+        m_pNext += nEdges;
+        m_nFree -= nEdges;
+        return pEdges;
+    }
+    bool Owns(const MapEdge* pEdges) const { return !m_Blocks.empty() && InBlocks(pEdges); }
 
 private:
+    bool InBlocks(const MapEdge* pEdges) const;
+
     struct Block
     {
         MapEdge* pEdges;

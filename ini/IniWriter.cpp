@@ -74,7 +74,11 @@ bool IniDocument::Save(const std::string& path, std::string* pCause) const
 {
     const std::size_t nSize = TextSize();
     if (nSize < HEAP_TEXT_BYTES)
-        return ReplaceFileBytes(path, Write(), pCause);
+    {
+        std::string text;
+        WriteTo(text, nSize);
+        return ReplaceFileBytes(path, text, pCause);
+    }
     ByteBuffer text;
     WriteTo(text, nSize);
     return ReplaceFileBytes(path, text.View(), pCause);
