@@ -141,12 +141,39 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
                 targets[next[static_cast<std::size_t>(nTo)]++] = nFrom;
         }
     }
-    pairs = {};
+    // Given back before the lists are filled; "pairs = {}" would keep the capacity.
+    std::vector<std::pair<int, int>>().swap(pairs);
 
     // The duplicate rule of AddEdge: a target already in the list is skipped. A mark per map
     // says which list last took it, so the check costs the same for a hub as for any other list.
-    std::vector<int, LargeBlockAllocator<int>> listOf(nSlots, INVALID_NODE_INDEX);
-    // Room for every list that gains edges, as long as it may become.
+    // The targets each list keeps are packed to the front first, so that the lists' room is
+    // known exactly: room that is never filled would still hold pages handed on to it.
+    {
+        std::vector<int, LargeBlockAllocator<int>> listOf(nSlots, INVALID_NODE_INDEX);
+        std::uint32_t nKept = 0, nNextBegin = 0;
+        for (std::size_t i = 0; i < nSlots; ++i)
+        {
+            const std::uint32_t nBegin = nNextBegin, nEnd = starts[i + 1];
+            nNextBegin = nEnd;
+            starts[i] = nKept;
+            if (nBegin == nEnd)
+                continue;
+            const int nList = static_cast<int>(i);
+            for (const MapEdge& edge : m_EdgeLists[i])
+                listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
+            for (std::uint32_t k = nBegin; k < nEnd; ++k)
+            {
+                int& nMark = listOf[static_cast<std::size_t>(targets[k])];
+                if (nMark != nList)
+                {
+                    nMark = nList;
+                    targets[nKept++] = targets[k];
+                }
+            }
+        }
+        starts[nSlots] = nKept;
+    }
+    // Room for every list that gains edges, as long as it becomes.
     std::size_t nRoom = starts[nSlots];
     for (std::size_t i = 0; i < nSlots; ++i)
     {
@@ -161,27 +188,15 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
             continue;
         const int nList = static_cast<int>(i);
         EdgeList& edges = m_EdgeLists[i];
-        for (const MapEdge& edge : edges)
-            listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
-        std::uint32_t nKept = nBegin;
-        for (std::uint32_t k = nBegin; k < nEnd; ++k)
-        {
-            int& nMark = listOf[static_cast<std::size_t>(targets[k])];
-            if (nMark != nList)
-            {
-                nMark = nList;
-                targets[nKept++] = targets[k];
-            }
-        }
         const std::size_t nOld = edges.size();
-        edges.reserve(nOld + (nKept - nBegin));
+        edges.reserve(nOld + (nEnd - nBegin));
         if (m_pChangeLog != nullptr)
         {
-            for (std::uint32_t k = nBegin; k < nKept; ++k)
+            for (std::uint32_t k = nBegin; k < nEnd; ++k)
                 AppendEdge(MapEdge(nList, targets[k], dCost));
             continue;
         }
-        for (std::uint32_t k = nBegin; k < nKept; ++k)
+        for (std::uint32_t k = nBegin; k < nEnd; ++k)
             edges.emplace_back(nList, targets[k], dCost);
         // The index a hub's list would have had from appending its edges one at a time.
         if (edges.size() >= HUB_INDEX_THRESHOLD)
