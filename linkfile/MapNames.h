@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,15 +73,21 @@ public:
     // The old text of the name stays in the buffer, unused, until the names go.
     void Set(std::size_t i, std::string_view name)
     {
-        m_Names[i] = {m_Text.Size(), name.size()};
+        // Names come from a file of at most 1 GiB; only text set again and again in memory
+        // could pass what the positions hold.
+        if (name.size() > UINT32_MAX - m_Text.Size())
+            throw std::length_error("map names longer than 4 GiB in all");
+        m_Names[i] = {static_cast<std::uint32_t>(m_Text.Size()),
+                      static_cast<std::uint32_t>(name.size())};
         m_Text.Append(name);
     }
 
 private:
+    // Eight bytes a name: a million of them are 8 MB less to hold while a file is read.
     struct Name
     {
-        std::size_t nStart = 0;
-        std::size_t nSize = 0;
+        std::uint32_t nStart = 0;
+        std::uint32_t nSize = 0;
     };
     ByteBuffer m_Text;
     std::vector<Name, LargeBlockAllocator<Name>> m_Names;
