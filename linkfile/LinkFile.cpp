@@ -1,5 +1,7 @@
 #include "linkfile/LinkFile.h"
 
+#include "memory/LargeBlock.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -182,6 +184,8 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
     LinkFile file;
     std::vector<std::pair<int, int>> pairs;
     const int nCount = ReadLayout(document, file, pairs);
+    // The graph is built from the pages the document leaves.
+    const LargeBlockReuse reuse;
     if (pRead != nullptr)
         pRead->Clear();
     if (nCount < 0)

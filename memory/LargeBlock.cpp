@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -73,6 +74,72 @@ BlockCache& Cache()
     static BlockCache* const pCache = new BlockCache;
     return *pCache;
 }
+
+// The pages of blocks freed while a LargeBlockReuse lives. They are moved, not copied, into the
+// blocks asked for meanwhile: mremap hands a new address the page tables of an old one.
+class PagePool
+{
+public:
+    void Open()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_nScopes;
+    }
+    void Close()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if (--m_nScopes > 0)
+            return;
+        for (const Run& run : m_Runs)
+            ::munmap(run.pPages, run.nBytes);
+        m_Runs.clear();
+    }
+    bool Keep(void* pBlock, std::size_t nMapped)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_nScopes == 0)
+            return false;
+        m_Runs.push_back({static_cast<char*>(pBlock), nMapped});
+        return true;
+    }
+    // Moves kept pages over the front of a fresh block, a huge page at a time: a run may span
+    // several mappings, which one mremap cannot cross, but every block starts and ends on a
+    // huge-page boundary of its own.
+    void Fill(void* pBlock, std::size_t nMapped)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        char* pTarget = static_cast<char*>(pBlock);
+        std::size_t nFilled = 0;
+        while (nFilled < nMapped && !m_Runs.empty())
+        {
+            Run& run = m_Runs.back();
+            char* pSource = run.pPages + run.nBytes - LARGE_BLOCK_BYTES;
+            if (::mremap(pSource, LARGE_BLOCK_BYTES, LARGE_BLOCK_BYTES,
+                         MREMAP_MAYMOVE | MREMAP_FIXED, pTarget + nFilled) == MAP_FAILED)
+                return; // the rest of the block stays fresh
+            nFilled += LARGE_BLOCK_BYTES;
+            run.nBytes -= LARGE_BLOCK_BYTES;
+            if (run.nBytes == 0)
+                m_Runs.pop_back();
+        }
+    }
+
+private:
+    struct Run
+    {
+        char* pPages;
+        std::size_t nBytes; // whole huge pages
+    };
+    std::mutex m_Mutex;
+    std::vector<Run> m_Runs;
+    int m_nScopes = 0;
+};
+
+PagePool& Pool()
+{
+    static PagePool* const pPool = new PagePool;
+    return *pPool;
+}
 #endif
 } // namespace
 
@@ -90,6 +157,7 @@ void* AllocateLargeBlock(std::size_t nBytes)
             throw std::bad_alloc();
         // Only advice: without huge pages the block works the same, more slowly.
         ::madvise(pBlock, nMapped, MADV_HUGEPAGE);
+        Pool().Fill(pBlock, nMapped);
         return pBlock;
     }
 #endif
@@ -107,7 +175,7 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept
     if (nBytes >= LARGE_BLOCK_BYTES)
     {
         const std::size_t nMapped = MappedSize(nBytes);
-        if (!Cache().Keep(pBlock, nMapped))
+        if (!Pool().Keep(pBlock, nMapped) && !Cache().Keep(pBlock, nMapped))
             ::munmap(pBlock, nMapped);
         return;
     }
@@ -116,3 +184,19 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept
 #endif
     std::free(pBlock);
 }
+
+#ifdef __linux__
+LargeBlockReuse::LargeBlockReuse()
+{
+    Pool().Open();
+}
+
+LargeBlockReuse::~LargeBlockReuse()
+{
+    Pool().Close();
+}
+#else
+// Elsewhere large blocks come from the heap, which reuses freed memory itself.
+LargeBlockReuse::LargeBlockReuse() = default;
+LargeBlockReuse::~LargeBlockReuse() = default;
+#endif

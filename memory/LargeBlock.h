@@ -13,6 +13,20 @@ inline constexpr std::size_t LARGE_BLOCK_BYTES = std::size_t{2} << 20;
 void* AllocateLargeBlock(std::size_t nBytes);
 void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept;
 
+// While one lives, the pages of freed large blocks are kept, and blocks asked for meanwhile are
+// made of them, front first, before any fresh page is taken: a job that frees one big structure
+// and builds the next (a document read into a graph) then has the kernel clear each page once.
+// The peak stays what the job needs, as long as the blocks it asks for are about the size it
+// fills. What is left goes back to the system when the last one ends.
+class LargeBlockReuse
+{
+public:
+    LargeBlockReuse();
+    ~LargeBlockReuse();
+    LargeBlockReuse(const LargeBlockReuse&) = delete;
+    LargeBlockReuse& operator=(const LargeBlockReuse&) = delete;
+};
+
 // For the containers of big tables.
 template <typename T> struct LargeBlockAllocator
 {
