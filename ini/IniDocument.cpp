@@ -163,6 +163,11 @@ void IniDocument::Clear()
     m_pKeptNext = nullptr;
 }
 
+void IniDocument::ClearEntries(IniSection* pSection)
+{
+    pSection->m_Entries.Clear();
+}
+
 std::string_view IniDocument::Keep(std::string_view text)
 {
     if (text.empty())

@@ -392,6 +392,11 @@ public:
     // Never null; an existing section keeps its stored name and entries.
     IniSection* GetOrAddSection(std::string name);
 
+    // Destroys every entry of the section, which stays, empty, so that a reader done with a large
+    // section gives its memory back before building from the rest. Pointers to those entries go
+    // with them.
+    void ClearEntries(IniSection* pSection);
+
     // In ascending NoCaseLess order of the names.
     const SectionMap& Sections() const { return m_Sections; }
     std::size_t SectionCount() const { return m_Sections.size(); }

@@ -107,7 +107,9 @@ namespace
 // Everything the graph is built from: the status and the names, with the pairs of [Edges] in file
 // order when the status is Complete. Returns the number of maps, -1 when there is no graph to
 // build.
-int ReadLayout(const IniDocument& document, LinkFile& file, std::vector<std::pair<int, int>>& pairs)
+// pRead, when given, is the document itself, whose [List] entries go once the names are out.
+int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file,
+               std::vector<std::pair<int, int>>& pairs)
 {
     const IniSection* pList = document.FindSection("List");
     if (pList == nullptr)
@@ -147,6 +149,8 @@ int ReadLayout(const IniDocument& document, LinkFile& file, std::vector<std::pai
         if (!named[static_cast<std::size_t>(i)])
             file.absentNames.push_back(i);
     }
+    if (pRead != nullptr)
+        pRead->ClearEntries(pRead->FindSection("List"));
 
     const IniSection* pEdges = document.FindSection("Edges");
     if (pEdges == nullptr)
@@ -183,7 +187,7 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
 {
     LinkFile file;
     std::vector<std::pair<int, int>> pairs;
-    const int nCount = ReadLayout(document, file, pairs);
+    const int nCount = ReadLayout(document, pRead, file, pairs);
     // The graph is built from the pages the document leaves.
     const LargeBlockReuse reuse;
     if (pRead != nullptr)

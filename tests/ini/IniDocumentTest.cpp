@@ -153,3 +153,18 @@ TEST(IniDocument, ClearForgetsEverySection)
     EXPECT_EQ(document.FindSection("Edges"), nullptr);
     EXPECT_EQ(document.SectionCount(), 0u);
 }
+
+// A read section, late entries and all, emptied; the rest of the document and its text stay.
+TEST(IniDocument, ClearEntriesEmptiesOneSectionOnly)
+{
+    IniDocument document;
+    document.Read("[List]\nb=2\na=1\n[Edges]\n0=x\n");
+    IniSection* pList = document.FindSection("List");
+    pList->GetOrAddEntry("0_name")->SetValue("late");
+    document.ClearEntries(pList);
+    EXPECT_EQ(document.FindSection("List"), pList);
+    EXPECT_EQ(pList->EntryCount(), 0u);
+    EXPECT_EQ(pList->FindEntry("a"), nullptr);
+    pList->GetOrAddEntry("c")->SetValue("3");
+    EXPECT_EQ(document.Write(), "[Edges]\r\n0=x\r\n[List]\r\nc=3\r\n");
+}
