@@ -231,6 +231,24 @@ long PeakResidentKiB()
     return usage.ru_maxrss;
 #endif
 }
+void ExpectSameLinkFile(const LinkFile& file, const LinkFile& expected)
+{
+    EXPECT_EQ(file.status, expected.status);
+    EXPECT_TRUE(file.names == expected.names);
+    EXPECT_EQ(file.absentNames, expected.absentNames);
+    ASSERT_EQ(file.pGraph != nullptr, expected.pGraph != nullptr);
+    if (file.pGraph == nullptr)
+        return;
+    ASSERT_EQ(file.pGraph->NodeSlotCount(), expected.pGraph->NodeSlotCount());
+    for (int i = 0; i < file.pGraph->NodeSlotCount(); ++i)
+    {
+        const EdgeList& edges = file.pGraph->EdgesOf(i);
+        const EdgeList& expectedEdges = expected.pGraph->EdgesOf(i);
+        ASSERT_EQ(edges.size(), expectedEdges.size()) << "map " << i;
+        for (std::size_t e = 0; e < edges.size(); ++e)
+            ASSERT_EQ(edges[e].GetTo(), expectedEdges[e].GetTo()) << "map " << i << " edge " << e;
+    }
+}
 } // namespace
 
 TEST(BadInput, EveryRowEndsInItsStatedState)
@@ -239,12 +257,15 @@ TEST(BadInput, EveryRowEndsInItsStatedState)
     {
         SCOPED_TRACE(row.name);
         LinkFile file;
+        LinkFile consumed; // read by the variant that frees the document's parts as it goes
         {
             IniDocument document;
             document.Read(row.text());
             file = ReadLinkFile(document);
+            consumed = ReadLinkFile(std::move(document));
         }
         ASSERT_EQ(file.status, row.status);
+        ExpectSameLinkFile(consumed, file);
         const bool bHasGraph =
             row.status == LinkFileStatus::Complete || row.status == LinkFileStatus::NoEdges;
         ASSERT_EQ(file.pGraph != nullptr, bHasGraph);
