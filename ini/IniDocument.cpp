@@ -77,12 +77,18 @@ void IniSection::SortReadEntries()
     StableVector<IniEntry>& entries = m_Entries.m_Sorted;
     const std::size_t nCount = entries.Size();
     const NoCaseLess less;
-    std::size_t nFirstOutOfOrder = 1;
-    while (nFirstOutOfOrder < nCount && !less(entries[nFirstOutOfOrder].GetNameRef(),
-                                              entries[nFirstOutOfOrder - 1].GetNameRef()))
-        ++nFirstOutOfOrder;
-    // Every file the writer made is in order already.
-    if (nFirstOutOfOrder < nCount)
+    // Every file the writer made is in strictly ascending order already, and then nothing is
+    // left to do.
+    bool bInOrder = true, bStrictly = true;
+    for (std::size_t i = 1; i < nCount && bInOrder; ++i)
+    {
+        const int nOrder = NoCaseLess::Compare(entries[i - 1].GetNameRef(), entries[i].GetNameRef());
+        bInOrder = nOrder <= 0;
+        bStrictly = bStrictly && nOrder < 0;
+    }
+    if (bInOrder && bStrictly)
+        return;
+    if (!bInOrder)
         SortInPlace(entries);
     // Equal keys are neighbours now, in file order: the first spelling and the last value stay.
     std::size_t nKept = std::min<std::size_t>(nCount, 1);

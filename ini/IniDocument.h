@@ -49,6 +49,26 @@ struct NoCaseLess
     {
         return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
     }
+
+    // Below zero when a orders first, zero when the two are equal, above zero otherwise.
+    static int Compare(std::string_view a, std::string_view b) noexcept
+    {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
+            const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            if (ca == 0)
+                return 0;
+        }
+        if (a.size() < b.size())
+            return b[n] != '\0' ? -1 : 0;
+        if (a.size() > b.size())
+            return a[n] != '\0' ? 1 : 0;
+        return 0;
+    }
 };
 
 // Removes every character of set from the end of s, then from its start.

@@ -53,6 +53,10 @@ TEST(NoCaseLess, OrdersByFoldedUnsignedBytes)
         SCOPED_TRACE("'" + c.a + "' vs '" + c.b + "'");
         EXPECT_EQ(less(c.a, c.b), c.nOrder < 0);
         EXPECT_EQ(less(c.b, c.a), c.nOrder > 0);
+        EXPECT_EQ((NoCaseLess::Compare(c.a, c.b) > 0) - (NoCaseLess::Compare(c.a, c.b) < 0),
+                  c.nOrder);
+        EXPECT_EQ((NoCaseLess::Compare(c.b, c.a) > 0) - (NoCaseLess::Compare(c.b, c.a) < 0),
+                  -c.nOrder);
     }
 }
 
