@@ -8,6 +8,7 @@
 #include "ini/IniDocument.h"
 #include "linkfile/MapNames.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,13 +57,22 @@ void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
     std::size_t nPos = 0;
     while (nPos < value.size())
     {
-        // Tokens are a few digits: a plain loop beats a library search call for each.
+        // Tokens are a few digits: a plain loop beats a library search call for each, and reads
+        // a token of up to nine plain digits on the way; any other goes to ReadMapIndex.
         std::size_t nSeparator = nPos;
+        std::uint32_t nDigits = 0;
+        bool bPlain = true;
         while (nSeparator < value.size() && value[nSeparator] != ';')
+        {
+            const unsigned nDigit = static_cast<unsigned char>(value[nSeparator]) - unsigned{'0'};
+            bPlain = bPlain && nDigit <= 9 && nSeparator - nPos < 9;
+            nDigits = nDigits * 10 + nDigit; // meaningless unless plain
             ++nSeparator;
+        }
         if (nSeparator > nPos)
         {
-            const int nIndex = ReadMapIndex(value.substr(nPos, nSeparator - nPos));
+            const int nIndex = bPlain ? static_cast<int>(nDigits)
+                                      : ReadMapIndex(value.substr(nPos, nSeparator - nPos));
             if (bHaveFrom)
                 pair(nFrom, nIndex);
             else

@@ -356,6 +356,9 @@ TEST(LinkFile, PairsAreTakenFromTokensBetweenSeparators)
         {"0;2147483648;3;4", {{3, 4}}}, // saturated to the int limit, which names no map
         {"1;2;3", {{1, 2}}},            // a lone index at the end is ignored
         {"4", {}},
+        {"000000001;0000000002", {{1, 2}}}, // nine digits and ten, leading zeros read away
+        {"1x;+2", {{1, 2}}},                // digits up to the first other byte; a sign
+        {"\t3;-0", {{0, 3}}},
     };
     for (const auto& [value, expected] : cases)
     {
