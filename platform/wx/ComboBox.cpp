@@ -208,21 +208,30 @@ int CMapComboBox::SetCurSel(int nSelect)
 
 int CMapComboBox::AddString(const std::wstring& strItem)
 {
-    const std::string strText = AfxWideToUtf8(strItem);
-    if (strText.size() > UINT32_MAX)
+    // Most names are ASCII: their characters go into the pool as they are, with no string
+    // between; others are converted first.
+    const bool bAscii = std::all_of(strItem.begin(), strItem.end(),
+                                    [](wchar_t c) { return c >= 0 && c < 0x80; });
+    const std::string strConverted = bAscii ? std::string() : AfxWideToUtf8(strItem);
+    const size_t nBytes = bAscii ? strItem.size() : strConverted.size();
+    if (nBytes > UINT32_MAX)
         throw std::length_error("a list item longer than 4 GiB");
-    if (strText.size() > m_nTextFree)
+    if (nBytes > m_nTextFree)
     {
-        const size_t nBlock = std::max(strText.size(), TEXT_BLOCK_BYTES);
+        const size_t nBlock = std::max(nBytes, TEXT_BLOCK_BYTES);
         m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(nBlock));
         m_pTextFree = m_textBlocks.back().get();
         m_nTextFree = nBlock;
     }
-    std::copy(strText.begin(), strText.end(), m_pTextFree);
-    m_items.push_back({m_pTextFree, static_cast<std::uint32_t>(strText.size()),
+    if (bAscii)
+        std::transform(strItem.begin(), strItem.end(), m_pTextFree,
+                       [](wchar_t c) { return static_cast<char>(c); });
+    else
+        std::copy(strConverted.begin(), strConverted.end(), m_pTextFree);
+    m_items.push_back({m_pTextFree, static_cast<std::uint32_t>(nBytes),
                        static_cast<std::uint32_t>(strItem.size())});
-    m_pTextFree += strText.size();
-    m_nTextFree -= strText.size();
+    m_pTextFree += nBytes;
+    m_nTextFree -= nBytes;
     static_cast<CMapListPopup*>(m_pPopup)->RowsChanged();
     return GetCount() - 1;
 }
