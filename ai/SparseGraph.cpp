@@ -158,22 +158,6 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
             starts[i] = nKept;
             if (nBegin == nEnd)
                 continue;
-            if (nEnd - nBegin <= SHORT_RUN && m_EdgeLists[i].empty())
-            {
-                // A short run into an empty list, nearly every list of a file, checks the
-                // targets it kept so far: no look into a table as large as the world.
-                const std::uint32_t nFirstKept = nKept;
-                for (std::uint32_t k = nBegin; k < nEnd; ++k)
-                {
-                    const int nTarget = targets[k];
-                    std::uint32_t j = nFirstKept;
-                    while (j < nKept && targets[j] != nTarget)
-                        ++j;
-                    if (j == nKept)
-                        targets[nKept++] = nTarget;
-                }
-                continue;
-            }
             const int nList = static_cast<int>(i);
             for (const MapEdge& edge : m_EdgeLists[i])
                 listOf[static_cast<std::size_t>(edge.GetTo())] = nList;

@@ -209,9 +209,6 @@ public:
     static constexpr std::size_t HUB_INDEX_THRESHOLD = 32;
 
 private:
-    // Up to this many new targets for an empty list are checked against each other.
-    static constexpr std::uint32_t SHORT_RUN = 16;
-
     bool IsNewEdge(int nFrom, int nTo) const;
     bool IsActive(int nIndex) const;
     void AppendEdge(const MapEdge& edge);
