@@ -277,9 +277,10 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
     const int nNames = static_cast<int>(file.names.size());
     m_cbFrom.InitStorage(nNames, 0);
     m_cbTo.InitStorage(nNames, 0);
+    std::wstring strText;
     for (const std::string_view strName : file.names)
     {
-        const std::wstring strText = AfxUtf8ToWide(strName);
+        AfxUtf8ToWide(strName, strText);
         m_cbFrom.AddString(strText);
         m_cbTo.AddString(strText);
     }

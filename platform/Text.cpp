@@ -43,11 +43,14 @@ std::string AfxWideToUtf8(std::wstring_view text)
     return bytes;
 }
 
-std::wstring AfxUtf8ToWide(std::string_view text)
+void AfxUtf8ToWide(std::string_view text, std::wstring& wide)
 {
+    wide.clear();
     if (IsAscii(text))
-        return std::wstring(text.begin(), text.end());
-    std::wstring wide;
+    {
+        wide.assign(text.begin(), text.end());
+        return;
+    }
     wide.reserve(text.size());
     ForEachUtf8CodePoint(text,
                          [&wide](char32_t c)
@@ -61,5 +64,11 @@ std::wstring AfxUtf8ToWide(std::string_view text)
                              wide += static_cast<wchar_t>(0xD800 + (c >> 10));
                              wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
                          });
+}
+
+std::wstring AfxUtf8ToWide(std::string_view text)
+{
+    std::wstring wide;
+    AfxUtf8ToWide(text, wide);
     return wide;
 }

@@ -10,6 +10,8 @@
 // A lone surrogate, which no character encodes, becomes U+FFFD.
 std::string AfxWideToUtf8(std::wstring_view text);
 std::wstring AfxUtf8ToWide(std::string_view text);
+// The same into wide, whose room is used again: a long run of names then allocates once.
+void AfxUtf8ToWide(std::string_view text, std::wstring& wide);
 
 // A path as the file layer hands it to the operating system: in the file system's encoding (the
 // toolkit's, UTF-8 unless the environment names another). Empty when the encoding cannot hold

@@ -29,8 +29,14 @@ TEST(TextTest, Utf8DecodesAndReplacesEachMaximalInvalidSubpart)
         {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},           // a surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
     };
+    // Into one reused buffer as well, after longer and shorter texts alike.
+    std::wstring buffer = L"left over";
     for (const Case& c : cases)
+    {
         EXPECT_EQ(AfxUtf8ToWide(c.utf8), c.wide) << c.utf8;
+        AfxUtf8ToWide(c.utf8, buffer);
+        EXPECT_EQ(buffer, c.wide) << c.utf8;
+    }
 }
 
 TEST(TextTest, WideEncodesToUtf8AndBack)
