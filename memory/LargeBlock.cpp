@@ -9,6 +9,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -76,7 +77,9 @@ BlockCache& Cache()
 }
 
 // The pages of blocks freed while a LargeBlockReuse lives. They are moved, not copied, into the
-// blocks asked for meanwhile: mremap hands a new address the page tables of an old one.
+// blocks asked for meanwhile: mremap hands a new address the page tables of an old one. Only
+// huge pages that were in use are kept; the untouched rest of a block would only be faulted in
+// by its next owner instead of pages that were.
 class PagePool
 {
 public:
@@ -90,48 +93,49 @@ public:
         const std::lock_guard<std::mutex> lock(m_Mutex);
         if (--m_nScopes > 0)
             return;
-        for (const Run& run : m_Runs)
-            ::munmap(run.pPages, run.nBytes);
-        m_Runs.clear();
+        for (char* pPage : m_Pages)
+            ::munmap(pPage, LARGE_BLOCK_BYTES);
+        m_Pages.clear();
     }
     bool Keep(void* pBlock, std::size_t nMapped)
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
         if (m_nScopes == 0)
             return false;
-        m_Runs.push_back({static_cast<char*>(pBlock), nMapped});
+        char* const pBytes = static_cast<char*>(pBlock);
+        static const std::size_t nSmallPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        m_Resident.resize(nMapped / nSmallPage);
+        if (::mincore(pBytes, nMapped, m_Resident.data()) != 0)
+            m_Resident.assign(m_Resident.size(), 0);
+        for (std::size_t nOffset = 0; nOffset < nMapped; nOffset += LARGE_BLOCK_BYTES)
+        {
+            if ((m_Resident[nOffset / nSmallPage] & 1) != 0)
+                m_Pages.push_back(pBytes + nOffset);
+            else
+                ::munmap(pBytes + nOffset, LARGE_BLOCK_BYTES);
+        }
         return true;
     }
-    // Moves kept pages over the front of a fresh block, a huge page at a time: a run may span
-    // several mappings, which one mremap cannot cross, but every block starts and ends on a
-    // huge-page boundary of its own.
+    // Moves kept pages over the front of a fresh block, a huge page at a time, the most recently
+    // freed first.
     void Fill(void* pBlock, std::size_t nMapped)
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
-        char* pTarget = static_cast<char*>(pBlock);
-        std::size_t nFilled = 0;
-        while (nFilled < nMapped && !m_Runs.empty())
+        char* const pTarget = static_cast<char*>(pBlock);
+        for (std::size_t nFilled = 0; nFilled < nMapped && !m_Pages.empty();
+             nFilled += LARGE_BLOCK_BYTES)
         {
-            Run& run = m_Runs.back();
-            char* pSource = run.pPages + run.nBytes - LARGE_BLOCK_BYTES;
-            if (::mremap(pSource, LARGE_BLOCK_BYTES, LARGE_BLOCK_BYTES,
+            if (::mremap(m_Pages.back(), LARGE_BLOCK_BYTES, LARGE_BLOCK_BYTES,
                          MREMAP_MAYMOVE | MREMAP_FIXED, pTarget + nFilled) == MAP_FAILED)
                 return; // the rest of the block stays fresh
-            nFilled += LARGE_BLOCK_BYTES;
-            run.nBytes -= LARGE_BLOCK_BYTES;
-            if (run.nBytes == 0)
-                m_Runs.pop_back();
+            m_Pages.pop_back();
         }
     }
 
 private:
-    struct Run
-    {
-        char* pPages;
-        std::size_t nBytes; // whole huge pages
-    };
     std::mutex m_Mutex;
-    std::vector<Run> m_Runs;
+    std::vector<char*> m_Pages; // each LARGE_BLOCK_BYTES long
+    std::vector<unsigned char> m_Resident;
     int m_nScopes = 0;
 };
 

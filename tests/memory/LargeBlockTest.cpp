@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -99,5 +105,31 @@ TEST(LargeBlockTest, TheNextBlockIsMadeOfTheFreedOnesPages)
     std::sort(tags.begin(), tags.end());
     EXPECT_EQ(tags, (std::vector<std::uint64_t>{0x5eed0000, 0x5eed0001, 0x5eed0002, 0x5eed0003}));
     FreeLargeBlock(pNext, PAGES * LARGE_BLOCK_BYTES);
+}
+
+// A block freed half used hands on only what was used, and a block asked for next gets every
+// used page there is before any page that was never touched.
+TEST(LargeBlockTest, OnlyPagesThatWereUsedAreHandedOn)
+{
+    const LargeBlockReuse reuse;
+    auto* pFull = static_cast<char*>(AllocateLargeBlock(2 * LARGE_BLOCK_BYTES));
+    std::fill(pFull, pFull + 2 * LARGE_BLOCK_BYTES, 'f');
+    auto* pHalf = static_cast<char*>(AllocateLargeBlock(4 * LARGE_BLOCK_BYTES));
+    std::fill(pHalf, pHalf + LARGE_BLOCK_BYTES, 'h');
+    FreeLargeBlock(pFull, 2 * LARGE_BLOCK_BYTES);
+    FreeLargeBlock(pHalf, 4 * LARGE_BLOCK_BYTES);
+
+    auto* pNext = static_cast<char*>(AllocateLargeBlock(3 * LARGE_BLOCK_BYTES));
+    const auto nSmallPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(3 * LARGE_BLOCK_BYTES / nSmallPage);
+    ASSERT_EQ(mincore(pNext, 3 * LARGE_BLOCK_BYTES, resident.data()), 0);
+    for (std::size_t nPage = 0; nPage < 3; ++nPage)
+        EXPECT_EQ(resident[nPage * LARGE_BLOCK_BYTES / nSmallPage] & 1, 1) << "huge page " << nPage;
+    std::string firsts;
+    for (std::size_t nPage = 0; nPage < 3; ++nPage)
+        firsts += pNext[nPage * LARGE_BLOCK_BYTES];
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(firsts, "ffh");
+    FreeLargeBlock(pNext, 3 * LARGE_BLOCK_BYTES);
 }
 #endif
