@@ -100,7 +100,7 @@ void SparseGraph::AddEdge(MapEdge edge)
         AppendEdge(MapEdge(nTo, nFrom, edge.GetCost()));
 }
 
-void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
+void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
 {
     // Each pair is an event for the list of its first map and, undirected, one for the list of
     // its second. A list's outcome depends only on its own events in pair order, so the events are
@@ -142,7 +142,7 @@ void SparseGraph::AddEdges(std::vector<std::pair<int, int>> pairs, double dCost)
         }
     }
     // Given back before the lists are filled; "pairs = {}" would keep the capacity.
-    std::vector<std::pair<int, int>>().swap(pairs);
+    EdgePairs().swap(pairs);
 
     // The duplicate rule of AddEdge: a target already in the list is skipped. A mark per map
     // says which list last took it, so the check costs the same for a hub as for any other list.

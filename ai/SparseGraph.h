@@ -132,6 +132,9 @@ private:
 
 // Contiguous storage: the route search walks these lists far more often than edges are removed.
 using EdgeList = std::vector<MapEdge, EdgeAllocator>;
+// Pairs of map indices to be joined, millions of them for a large file: in large blocks, where
+// each page is faulted in once instead of every 4 KiB.
+using EdgePairs = std::vector<std::pair<int, int>, LargeBlockAllocator<std::pair<int, int>>>;
 
 // One edge that a list gained or lost, with its place in the list at that moment: enough to put
 // the list back exactly, order included, by applying the changes in reverse.
@@ -160,7 +163,7 @@ public:
     // Adds every pair as AddEdge(MapEdge(from, to, dCost)) would, one after another and with the
     // same reports, but sizes each edge list once and fills the lists one at a time: the way to
     // build a large graph read from a file, whose pairs join maps all over the graph.
-    void AddEdges(std::vector<std::pair<int, int>> pairs, double dCost);
+    void AddEdges(EdgePairs pairs, double dCost);
     void RemoveEdge(int nFrom, int nTo);
     bool HasEdge(int nFrom, int nTo) const;
 

@@ -14,7 +14,7 @@ bool IsCSpace(char c)
 }
 
 // One [Edges] line; a pair with an index outside the maps, and a lone index, add nothing.
-void ReadConnections(std::string_view value, int nCount, std::vector<std::pair<int, int>>& pairs)
+void ReadConnections(std::string_view value, int nCount, EdgePairs& pairs)
 {
     auto isMap = [nCount](int n) { return n >= 0 && n < nCount; };
     ForEachEdgePair(
@@ -109,7 +109,7 @@ namespace
 // build.
 // pRead, when given, is the document itself, whose [List] entries go once the names are out.
 int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file,
-               std::vector<std::pair<int, int>>& pairs)
+               EdgePairs& pairs)
 {
     const IniSection* pList = document.FindSection("List");
     if (pList == nullptr)
@@ -160,7 +160,8 @@ int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file,
     }
     // Lines are read in number order up to the first gap, and that order decides the order of
     // every edge list. A run without a gap cannot be longer than the section.
-    std::vector<const IniEntry*> lines(pEdges->EntryCount(), nullptr);
+    std::vector<const IniEntry*, LargeBlockAllocator<const IniEntry*>> lines(pEdges->EntryCount(),
+                                                                           nullptr);
     for (const auto& [key, pEntry] : pEdges->Entries())
     {
         const int n = KeyIndex(key, {});
@@ -185,11 +186,12 @@ namespace
 // pRead, when given, is the document itself, cleared before the graph is built.
 LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
 {
-    LinkFile file;
-    std::vector<std::pair<int, int>> pairs;
-    const int nCount = ReadLayout(document, pRead, file, pairs);
-    // The graph is built from the pages the document leaves.
+    // The pairs are read into the pages [List]'s entries leave, and the graph is built from the
+    // pages the rest of the document leaves.
     const LargeBlockReuse reuse;
+    LinkFile file;
+    EdgePairs pairs;
+    const int nCount = ReadLayout(document, pRead, file, pairs);
     if (pRead != nullptr)
         pRead->Clear();
     if (nCount < 0)

@@ -253,7 +253,7 @@ TEST(SparseGraph, HubListsBehaveLikePlainLists)
 // reports must be exactly those of AddEdge called pair by pair.
 TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
 {
-    std::vector<std::pair<int, int>> hub; // map 1 passes the hub threshold, then repeats
+    EdgePairs hub; // map 1 passes the hub threshold, then repeats
     for (int i = 2; i < 60; ++i)
         hub.emplace_back(i % 2 == 0 ? 1 : i, i % 2 == 0 ? i : 1);
     for (int i = 59; i >= 2; --i)
@@ -263,7 +263,7 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
         const char* name;
         bool bDirected;
         std::vector<std::pair<int, int>> before; // added with AddEdge first
-        std::vector<std::pair<int, int>> pairs;
+        EdgePairs pairs;
     };
     const Case cases[] = {
         {"each connection listed under both maps", false, {}, {{1, 2}, {1, 3}, {2, 1}, {3, 1}}},
@@ -307,7 +307,7 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
             moved.AddEdge(MapEdge(i, i + 20, 1.0));
             expected.AddEdge(MapEdge(i, i + 20, 1.0));
         }
-        const std::vector<std::pair<int, int>> more = {{2, 5}, {5, 9}, {3, 1}, {9, 5}};
+        const EdgePairs more = {{2, 5}, {5, 9}, {3, 1}, {9, 5}};
         moved.AddEdges(more, 1.0);
         for (auto [a, b] : more)
             expected.AddEdge(MapEdge(a, b, 1.0));
