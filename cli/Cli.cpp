@@ -6,6 +6,7 @@
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
 #include "linkfile/Utf8.h"
+#include "memory/LargeBlock.h"
 
 #include <CLI/CLI.hpp>
 
@@ -88,6 +89,9 @@ bool IsOpen(int nExit)
 
 int Normalize(const std::string& strIn, const std::string& strOut, std::ostream& err)
 {
+    // Each stage is built in the pages the one before it leaves: the written document in those of
+    // the graph's building, the text in those of the graph.
+    const LargeBlockReuse reuse;
     LinkFile file;
     const int nOpen = OpenLinkFile(strIn, file, err);
     if (!IsOpen(nOpen))
