@@ -16,7 +16,7 @@ namespace
 // document stays small; past some megabytes of text they are large blocks.
 constexpr std::size_t MIN_KEPT_BLOCK = 4096;
 constexpr std::size_t MAX_HEAP_KEPT_BLOCK = std::size_t{1} << 20;
-constexpr std::size_t HEAP_KEPT_BLOCKS = 24;
+constexpr std::size_t HEAP_KEPT_BLOCKS = 9;
 constexpr std::size_t LARGE_KEPT_BLOCK = 2 * LARGE_BLOCK_BYTES;
 // The first eight bytes of a name in NoCaseLess order, as one number: a zero byte ends the name,
 // and a shorter name is padded with zeros, which sort below every byte a name can go on with.
