@@ -247,20 +247,27 @@ void WriteLayout(const SparseGraph& graph, const Names& names, IniDocument& docu
                      });
     pList->GetOrAddEntry("Count")->SetValue(NumberText(nSlots));
 
+    // Each line is written into one buffer, sized for the longest numbers, before it is kept.
+    constexpr std::size_t EDGE_TEXT_BYTES = 2 * (sizeof "-2147483648" - 1) + 2;
+    std::string text;
     VisitInTextOrder(static_cast<int>(lineMaps.size()), true,
                      [&](int n)
                      {
-                         std::string text;
-                         for (const MapEdge& edge :
-                              graph.EdgesOf(lineMaps[static_cast<std::size_t>(n)]))
+                         const EdgeList& edges =
+                             graph.EdgesOf(lineMaps[static_cast<std::size_t>(n)]);
+                         text.resize(edges.size() * EDGE_TEXT_BYTES);
+                         char* const pBegin = text.data();
+                         char* const pEnd = pBegin + text.size();
+                         char* p = pBegin;
+                         for (const MapEdge& edge : edges)
                          {
-                             if (!text.empty())
-                                 text += ';';
-                             AppendNumber(text, edge.GetFrom());
-                             text += ';';
-                             AppendNumber(text, edge.GetTo());
+                             if (p != pBegin)
+                                 *p++ = ';';
+                             p = std::to_chars(p, pEnd, edge.GetFrom()).ptr;
+                             *p++ = ';';
+                             p = std::to_chars(p, pEnd, edge.GetTo()).ptr;
                          }
-                         pEdges->GetOrAddEntry(NumberText(n))->SetValue(std::move(text));
+                         pEdges->GetOrAddEntry(NumberText(n))->SetValue(std::string(pBegin, p));
                      });
 }
 } // namespace
