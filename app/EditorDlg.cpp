@@ -3,6 +3,7 @@
 #include "ai/RouteShortening.h"
 #include "ini/IniDocument.h"
 #include "linkfile/LinkFile.h"
+#include "memory/LargeBlock.h"
 
 #include <iterator>
 #include <string>
@@ -237,6 +238,8 @@ void CEditorDlg::OnOpen()
 BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
 {
     const std::string strPath = AfxWideToFileName(strPathName);
+    // The map lists are filled in the pages that reading and building the world leave.
+    const LargeBlockReuse reuse;
     LinkFile file;
     {
         // The document goes before the lists fill, so a large file is never held twice.

@@ -45,25 +45,28 @@ std::string AfxWideToUtf8(std::wstring_view text)
 
 void AfxUtf8ToWide(std::string_view text, std::wstring& wide)
 {
-    wide.clear();
-    if (IsAscii(text))
-    {
-        wide.assign(text.begin(), text.end());
-        return;
-    }
-    wide.reserve(text.size());
-    ForEachUtf8CodePoint(text,
-                         [&wide](char32_t c)
-                         {
-                             if (sizeof(wchar_t) >= 4 || c < 0x10000)
+    // Never more characters than bytes, also where a character takes two wide units: written
+    // through a pointer into room made once, then cut to length.
+    wide.resize(text.size());
+    wchar_t* const pBegin = wide.data();
+    wchar_t* p = pBegin;
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+        *p++ = static_cast<wchar_t>(text[i++]);
+    if (i < text.size())
+        ForEachUtf8CodePoint(text.substr(i),
+                             [&p](char32_t c)
                              {
-                                 wide += static_cast<wchar_t>(c);
-                                 return;
-                             }
-                             c -= 0x10000;
-                             wide += static_cast<wchar_t>(0xD800 + (c >> 10));
-                             wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-                         });
+                                 if (sizeof(wchar_t) >= 4 || c < 0x10000)
+                                 {
+                                     *p++ = static_cast<wchar_t>(c);
+                                     return;
+                                 }
+                                 c -= 0x10000;
+                                 *p++ = static_cast<wchar_t>(0xD800 + (c >> 10));
+                                 *p++ = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+                             });
+    wide.resize(static_cast<std::size_t>(p - pBegin));
 }
 
 std::wstring AfxUtf8ToWide(std::string_view text)

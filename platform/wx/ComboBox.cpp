@@ -130,8 +130,9 @@ CMapComboBox* ComboOf(HWND hWnd)
                : nullptr;
 }
 
-// Text blocks grow to this size; a longer item gets a block of its own.
-constexpr size_t TEXT_BLOCK_BYTES = size_t{1} << 20;
+// Text blocks double from the first size to the last; a longer item gets a block of its own.
+constexpr size_t FIRST_TEXT_BLOCK_BYTES = size_t{64} << 10;
+constexpr size_t LAST_TEXT_BLOCK_BYTES = 2 * LARGE_BLOCK_BYTES;
 
 bool StartsWithNoCase(std::wstring_view strText, std::wstring_view strPrefix)
 {
@@ -206,29 +207,39 @@ int CMapComboBox::SetCurSel(int nSelect)
     return nSelect;
 }
 
-int CMapComboBox::AddString(const std::wstring& strItem)
+char* CMapComboBox::TextRoom(size_t nBytes)
 {
-    // Most names are ASCII: their characters go into the pool as they are, with no string
-    // between; others are converted first.
-    const bool bAscii = std::all_of(strItem.begin(), strItem.end(),
-                                    [](wchar_t c) { return c >= 0 && c < 0x80; });
-    const std::string strConverted = bAscii ? std::string() : AfxWideToUtf8(strItem);
-    const size_t nBytes = bAscii ? strItem.size() : strConverted.size();
     if (nBytes > UINT32_MAX)
         throw std::length_error("a list item longer than 4 GiB");
     if (nBytes > m_nTextFree)
     {
-        const size_t nBlock = std::max(nBytes, TEXT_BLOCK_BYTES);
-        m_textBlocks.push_back(std::make_unique_for_overwrite<char[]>(nBlock));
+        const size_t nDoubled = FIRST_TEXT_BLOCK_BYTES << std::min<size_t>(m_textBlocks.size(), 6);
+        const size_t nBlock = std::max(nBytes, std::min(nDoubled, LAST_TEXT_BLOCK_BYTES));
+        m_textBlocks.emplace_back(static_cast<char*>(AllocateLargeBlock(nBlock)),
+                                  TextBlockFree{nBlock});
         m_pTextFree = m_textBlocks.back().get();
         m_nTextFree = nBlock;
     }
-    if (bAscii)
-        std::transform(strItem.begin(), strItem.end(), m_pTextFree,
-                       [](wchar_t c) { return static_cast<char>(c); });
-    else
-        std::copy(strConverted.begin(), strConverted.end(), m_pTextFree);
-    m_items.push_back({m_pTextFree, static_cast<std::uint32_t>(nBytes),
+    return m_pTextFree;
+}
+
+int CMapComboBox::AddString(const std::wstring& strItem)
+{
+    // Most names are ASCII: their characters are narrowed into the pool as they are checked.
+    // Any other item is converted first, and what the check wrote is overwritten.
+    size_t nBytes = strItem.size();
+    char* pText = TextRoom(nBytes);
+    size_t i = 0;
+    for (; i < strItem.size() && strItem[i] >= 0 && strItem[i] < 0x80; ++i)
+        pText[i] = static_cast<char>(strItem[i]);
+    if (i < strItem.size())
+    {
+        const std::string strConverted = AfxWideToUtf8(strItem);
+        nBytes = strConverted.size();
+        pText = TextRoom(nBytes);
+        std::copy(strConverted.begin(), strConverted.end(), pText);
+    }
+    m_items.push_back({pText, static_cast<std::uint32_t>(nBytes),
                        static_cast<std::uint32_t>(strItem.size())});
     m_pTextFree += nBytes;
     m_nTextFree -= nBytes;

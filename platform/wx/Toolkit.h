@@ -5,6 +5,8 @@
 #include "platform/Backend.h"
 #include "platform/Controls.h"
 
+#include "memory/LargeBlock.h"
+
 #include <wx/combo.h>
 #include <wx/dataview.h>
 #include <wx/dialog.h>
@@ -152,6 +154,8 @@ public:
 private:
     void SelectionChanged(int nPrevious);
     int FindPrefix(const std::wstring& strPrefix, int nStart) const;
+    // Room for nBytes more of item text, in the current block or a new one.
+    char* TextRoom(size_t nBytes);
 
     // Items are kept as UTF-8 side by side in large blocks: a million-map world fills two lists,
     // and a wide string of its own for every name made them cost more than the world itself.
@@ -161,9 +165,15 @@ private:
         std::uint32_t nBytes;
         std::uint32_t nLength;
     };
+    struct TextBlockFree
+    {
+        size_t nBytes;
+        void operator()(char* pBlock) const noexcept { FreeLargeBlock(pBlock, nBytes); }
+    };
     const ListItem& Item(int nIndex) const { return m_items[static_cast<size_t>(nIndex)]; }
-    std::vector<ListItem> m_items;
-    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    // Both tables in large blocks, whose pages reading the world leaves can be handed on to.
+    std::vector<ListItem, LargeBlockAllocator<ListItem>> m_items;
+    std::vector<std::unique_ptr<char[], TextBlockFree>> m_textBlocks;
     char* m_pTextFree = nullptr;
     size_t m_nTextFree = 0;
     wxComboPopup* m_pPopup = nullptr;
