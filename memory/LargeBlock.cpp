@@ -15,8 +15,9 @@
 namespace
 {
 #ifdef __linux__
-// Whole huge pages: the kernel places such a mapping on a huge-page boundary and can back every
-// part of it with them, also when the block is mapped again and again.
+// Whole units of LARGE_BLOCK_BYTES, the pieces in which the pool below hands pages on. Huge pages
+// are not asked for: where the kernel compacts memory to make them on demand, that stalled a
+// large read for longer than the page faults it spared.
 std::size_t MappedSize(std::size_t nBytes)
 {
     return (nBytes + LARGE_BLOCK_BYTES - 1) / LARGE_BLOCK_BYTES * LARGE_BLOCK_BYTES;
@@ -78,8 +79,8 @@ BlockCache& Cache()
 
 // The pages of blocks freed while a LargeBlockReuse lives. They are moved, not copied, into the
 // blocks asked for meanwhile: mremap hands a new address the page tables of an old one. Only
-// huge pages that were in use are kept; the untouched rest of a block would only be faulted in
-// by its next owner instead of pages that were.
+// pieces that were in use are kept; the untouched rest of a block would only be faulted in by
+// its next owner instead of pages that were.
 class PagePool
 {
 public:
@@ -116,8 +117,7 @@ public:
         }
         return true;
     }
-    // Moves kept pages over the front of a fresh block, a huge page at a time, the most recently
-    // freed first.
+    // Moves kept pieces over the front of a fresh block, the most recently freed first.
     void Fill(void* pBlock, std::size_t nMapped)
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
@@ -159,8 +159,6 @@ void* AllocateLargeBlock(std::size_t nBytes)
             ::mmap(nullptr, nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pBlock == MAP_FAILED)
             throw std::bad_alloc();
-        // Only advice: without huge pages the block works the same, more slowly.
-        ::madvise(pBlock, nMapped, MADV_HUGEPAGE);
         Pool().Fill(pBlock, nMapped);
         return pBlock;
     }

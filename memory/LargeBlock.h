@@ -1,6 +1,6 @@
 // Memory for whole files and large tables. Big blocks come straight from the system, without
-// the zero fill of a container's constructor, and on Linux in huge pages where the kernel allows:
-// on a million-map world, touching fresh memory page by page costs more than reading the file.
+// the zero fill of a container's constructor, and their pages can be handed from one table to the
+// next: on a million-map world, touching fresh memory costs more than reading the file.
 #pragma once
 
 #include <cstddef>

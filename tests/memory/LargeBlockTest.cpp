@@ -43,7 +43,7 @@ std::size_t FirstWrong(const Block& block, std::uint8_t nMark)
 }
 } // namespace
 
-// Blocks made of freed ones, in pieces from several, sizes off the huge-page grid among them:
+// Blocks made of freed ones, in pieces from several, sizes off the pieces' grid among them:
 // each must be whole and its own, and the blocks still in use untouched.
 TEST(LargeBlockTest, BlocksMadeFromFreedOnesAreWholeAndLeaveLiveOnesAlone)
 {
@@ -89,7 +89,7 @@ TEST(LargeBlockTest, BlocksWorkAfterReuseEnds)
 
 #ifdef __linux__
 // The point of reuse: the next block is made of the freed block's pages, not of fresh ones the
-// kernel must clear, so each huge page of it holds what one of the freed block's held.
+// kernel must clear, so each piece of it holds what one of the freed block's held.
 TEST(LargeBlockTest, TheNextBlockIsMadeOfTheFreedOnesPages)
 {
     constexpr std::size_t PAGES = 4;
@@ -124,7 +124,7 @@ TEST(LargeBlockTest, OnlyPagesThatWereUsedAreHandedOn)
     std::vector<unsigned char> resident(3 * LARGE_BLOCK_BYTES / nSmallPage);
     ASSERT_EQ(mincore(pNext, 3 * LARGE_BLOCK_BYTES, resident.data()), 0);
     for (std::size_t nPage = 0; nPage < 3; ++nPage)
-        EXPECT_EQ(resident[nPage * LARGE_BLOCK_BYTES / nSmallPage] & 1, 1) << "huge page " << nPage;
+        EXPECT_EQ(resident[nPage * LARGE_BLOCK_BYTES / nSmallPage] & 1, 1) << "piece " << nPage;
     std::string firsts;
     for (std::size_t nPage = 0; nPage < 3; ++nPage)
         firsts += pNext[nPage * LARGE_BLOCK_BYTES];
