@@ -105,7 +105,16 @@ public:
             return false;
         char* const pBytes = static_cast<char*>(pBlock);
         static const std::size_t nSmallPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        m_Resident.resize(nMapped / nSmallPage);
+        try
+        {
+            // Room first: no piece may be listed here and unmapped by the caller as well.
+            m_Resident.resize(nMapped / nSmallPage);
+            m_Pages.reserve(m_Pages.size() + nMapped / LARGE_BLOCK_BYTES);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
         if (::mincore(pBytes, nMapped, m_Resident.data()) != 0)
             m_Resident.assign(m_Resident.size(), 0);
         for (std::size_t nOffset = 0; nOffset < nMapped; nOffset += LARGE_BLOCK_BYTES)
