@@ -28,10 +28,8 @@ private:
     bool Explore();
 
     const SparseGraph& m_Graph;
-    // A mark and a parent for every map, in large blocks: a million-map search would otherwise
-    // fault its tables in 4 KiB at a time.
-    std::vector<int, LargeBlockAllocator<int>> m_Marks;
-    std::vector<int, LargeBlockAllocator<int>> m_Parents;
+    std::vector<int> m_Marks;
+    std::vector<int> m_Parents;
     int m_nSource;
     int m_nTarget;
     bool m_bTargetReached = false;
