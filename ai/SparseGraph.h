@@ -132,8 +132,8 @@ private:
 
 // Contiguous storage: the route search walks these lists far more often than edges are removed.
 using EdgeList = std::vector<MapEdge, EdgeAllocator>;
-// Pairs of map indices to be joined, millions of them for a large file: in large blocks, where
-// each page is faulted in once instead of every 4 KiB.
+// Pairs of map indices to be joined, millions of them for a large file: in large blocks, so that
+// they can be read into pages a document has left.
 using EdgePairs = std::vector<std::pair<int, int>, LargeBlockAllocator<std::pair<int, int>>>;
 
 // One edge that a list gained or lost, with its place in the list at that moment: enough to put
