@@ -100,6 +100,18 @@ void SparseGraph::AddEdge(MapEdge edge)
         AppendEdge(MapEdge(nTo, nFrom, edge.GetCost()));
 }
 
+namespace
+{
+// The bulk build spends its time on reads and writes at random places of tables of a few bytes
+// a map; asking for each place this many steps ahead keeps several of them on the way at once.
+constexpr std::size_t PREFETCH_AHEAD = 16;
+
+template <typename T> void PrefetchForWrite(const T* p)
+{
+    __builtin_prefetch(p, 1);
+}
+} // namespace
+
 void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
 {
     // Each pair is an event for the list of its first map and, undirected, one for the list of
@@ -111,10 +123,19 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
     std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> starts(nSlots + 1, 0);
     // A graph read from a file has every slot active, which spares a look at two random nodes
     // for every pair.
-    const bool bAllActive = std::all_of(m_Nodes.begin(), m_Nodes.end(), [](const MapNode& node)
-                                        { return node.GetIndex() != INVALID_NODE_INDEX; });
-    for (auto& [nFrom, nTo] : pairs)
+    const bool bAllActive =
+        std::all_of(m_Nodes.begin(), m_Nodes.end(),
+                    [](const MapNode& node) { return node.GetIndex() != INVALID_NODE_INDEX; });
+    for (std::size_t k = 0; k < pairs.size(); ++k)
     {
+        if (m_bDirected == 0 && k + PREFETCH_AHEAD < pairs.size())
+        {
+            // The pairs' first maps come in runs; their second maps are all over the table.
+            const int nAhead = pairs[k + PREFETCH_AHEAD].second;
+            if (nAhead >= 0 && nAhead < m_nNextNodeIndex)
+                PrefetchForWrite(starts.data() + nAhead + 1);
+        }
+        auto& [nFrom, nTo] = pairs[k];
         if (nFrom < 0 || nTo < 0 || nFrom >= m_nNextNodeIndex || nTo >= m_nNextNodeIndex ||
             (!bAllActive && (!IsActive(nFrom) || !IsActive(nTo))))
         {
@@ -131,9 +152,19 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
     std::vector<int, LargeBlockAllocator<int>> targets(starts[nSlots]);
     {
         std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> next(starts.begin(),
-                                                                             starts.end() - 1);
-        for (const auto& [nFrom, nTo] : pairs)
+                                                                            starts.end() - 1);
+        for (std::size_t k = 0; k < pairs.size(); ++k)
         {
+            // The second map's place in next first, then, once that is at hand, its place in
+            // targets.
+            if (m_bDirected == 0 && k + 2 * PREFETCH_AHEAD < pairs.size() &&
+                pairs[k + 2 * PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
+                PrefetchForWrite(next.data() + pairs[k + 2 * PREFETCH_AHEAD].second);
+            if (m_bDirected == 0 && k + PREFETCH_AHEAD < pairs.size() &&
+                pairs[k + PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
+                PrefetchForWrite(targets.data() +
+                                 next[static_cast<std::size_t>(pairs[k + PREFETCH_AHEAD].second)]);
+            const auto [nFrom, nTo] = pairs[k];
             if (nFrom == INVALID_NODE_INDEX)
                 continue;
             targets[next[static_cast<std::size_t>(nFrom)]++] = nTo;
@@ -163,6 +194,8 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
                 listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
             for (std::uint32_t k = nBegin; k < nEnd; ++k)
             {
+                if (k + PREFETCH_AHEAD < targets.size())
+                    PrefetchForWrite(listOf.data() + targets[k + PREFETCH_AHEAD]);
                 int& nMark = listOf[static_cast<std::size_t>(targets[k])];
                 if (nMark != nList)
                 {
