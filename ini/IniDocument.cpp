@@ -82,7 +82,8 @@ void IniSection::SortReadEntries()
     bool bInOrder = true, bStrictly = true;
     for (std::size_t i = 1; i < nCount && bInOrder; ++i)
     {
-        const int nOrder = NoCaseLess::Compare(entries[i - 1].GetNameRef(), entries[i].GetNameRef());
+        const int nOrder =
+            NoCaseLess::Compare(entries[i - 1].GetNameRef(), entries[i].GetNameRef());
         bInOrder = nOrder <= 0;
         bStrictly = bStrictly && nOrder < 0;
     }
@@ -182,7 +183,8 @@ std::string_view IniDocument::Keep(std::string_view text)
     {
         std::size_t nBlock = LARGE_KEPT_BLOCK;
         if (m_Kept.size() < HEAP_KEPT_BLOCKS)
-            nBlock = std::min(MAX_HEAP_KEPT_BLOCK, MIN_KEPT_BLOCK << std::min<std::size_t>(m_Kept.size(), 8));
+            nBlock = std::min(MAX_HEAP_KEPT_BLOCK,
+                              MIN_KEPT_BLOCK << std::min<std::size_t>(m_Kept.size(), 8));
         nBlock = std::max(nBlock, text.size());
         m_Kept.emplace_back().Reserve(nBlock);
         m_pKeptNext = m_Kept.back().Data();

@@ -108,8 +108,7 @@ namespace
 // order when the status is Complete. Returns the number of maps, -1 when there is no graph to
 // build.
 // pRead, when given, is the document itself, whose [List] entries go once the names are out.
-int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file,
-               EdgePairs& pairs)
+int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file, EdgePairs& pairs)
 {
     const IniSection* pList = document.FindSection("List");
     if (pList == nullptr)
@@ -161,7 +160,7 @@ int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file,
     // Lines are read in number order up to the first gap, and that order decides the order of
     // every edge list. A run without a gap cannot be longer than the section.
     std::vector<const IniEntry*, LargeBlockAllocator<const IniEntry*>> lines(pEdges->EntryCount(),
-                                                                           nullptr);
+                                                                             nullptr);
     for (const auto& [key, pEntry] : pEdges->Entries())
     {
         const int n = KeyIndex(key, {});

@@ -27,7 +27,8 @@ public:
         using iterator_category = std::input_iterator_tag;
 
         const_iterator() = default;
-        const_iterator(const MapNames* pNames, std::size_t nIndex) : m_pNames(pNames), m_nIndex(nIndex)
+        const_iterator(const MapNames* pNames, std::size_t nIndex)
+            : m_pNames(pNames), m_nIndex(nIndex)
         {
         }
         std::string_view operator*() const { return (*m_pNames)[m_nIndex]; }

@@ -239,8 +239,8 @@ int CMapComboBox::AddString(const std::wstring& strItem)
         pText = TextRoom(nBytes);
         std::copy(strConverted.begin(), strConverted.end(), pText);
     }
-    m_items.push_back({pText, static_cast<std::uint32_t>(nBytes),
-                       static_cast<std::uint32_t>(strItem.size())});
+    m_items.push_back(
+        {pText, static_cast<std::uint32_t>(nBytes), static_cast<std::uint32_t>(strItem.size())});
     m_pTextFree += nBytes;
     m_nTextFree -= nBytes;
     static_cast<CMapListPopup*>(m_pPopup)->RowsChanged();
