@@ -258,6 +258,9 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
         hub.emplace_back(i % 2 == 0 ? 1 : i, i % 2 == 0 ? i : 1);
     for (int i = 59; i >= 2; --i)
         hub.emplace_back(i, 1);
+    EdgePairs mixed; // enough pairs that every loop looks ahead, bad indices and repeats among them
+    for (int i = 0; i < 300; ++i)
+        mixed.emplace_back((i * 37) % 70 - 3, (i * 11 + 5) % 69 - 2);
     struct Case
     {
         const char* name;
@@ -272,6 +275,8 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
         {"directed", true, {{2, 1}}, {{1, 2}, {2, 1}, {1, 2}, {2, 2}, {3, 1}}},
         {"bad indices report and add nothing", false, {}, {{1, 2}, {-1, 2}, {2, 70}, {2, 3}}},
         {"a hub", false, {}, hub},
+        {"many pairs, bad ones among them", false, {{3, 1}}, mixed},
+        {"many pairs, bad ones among them, directed", true, {{3, 1}}, mixed},
     };
     for (const Case& c : cases)
     {
