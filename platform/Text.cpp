@@ -16,11 +16,14 @@ template <typename Char> bool IsAscii(std::basic_string_view<Char> text)
 }
 } // namespace
 
-std::string AfxWideToUtf8(std::wstring_view text)
+void AfxWideToUtf8(std::wstring_view text, std::string& bytes)
 {
     if (IsAscii(text))
-        return std::string(text.begin(), text.end());
-    std::string bytes;
+    {
+        bytes.assign(text.begin(), text.end());
+        return;
+    }
+    bytes.clear();
     bytes.reserve(text.size() * 2);
     for (std::size_t i = 0; i < text.size(); ++i)
     {
@@ -40,6 +43,12 @@ std::string AfxWideToUtf8(std::wstring_view text)
         }
         AppendUtf8(bytes, c);
     }
+}
+
+std::string AfxWideToUtf8(std::wstring_view text)
+{
+    std::string bytes;
+    AfxWideToUtf8(text, bytes);
     return bytes;
 }
 

@@ -9,6 +9,8 @@
 
 // A lone surrogate, which no character encodes, becomes U+FFFD.
 std::string AfxWideToUtf8(std::wstring_view text);
+// The same into bytes, whose room is used again.
+void AfxWideToUtf8(std::wstring_view text, std::string& bytes);
 std::wstring AfxUtf8ToWide(std::string_view text);
 // The same into wide, whose room is used again: a long run of names then allocates once.
 void AfxUtf8ToWide(std::string_view text, std::wstring& wide);

@@ -234,10 +234,10 @@ int CMapComboBox::AddString(const std::wstring& strItem)
         pText[i] = static_cast<char>(strItem[i]);
     if (i < strItem.size())
     {
-        const std::string strConverted = AfxWideToUtf8(strItem);
-        nBytes = strConverted.size();
+        AfxWideToUtf8(strItem, m_strConverted);
+        nBytes = m_strConverted.size();
         pText = TextRoom(nBytes);
-        std::copy(strConverted.begin(), strConverted.end(), pText);
+        std::copy(m_strConverted.begin(), m_strConverted.end(), pText);
     }
     m_items.push_back(
         {pText, static_cast<std::uint32_t>(nBytes), static_cast<std::uint32_t>(strItem.size())});

@@ -176,6 +176,7 @@ private:
     std::vector<std::unique_ptr<char[], TextBlockFree>> m_textBlocks;
     char* m_pTextFree = nullptr;
     size_t m_nTextFree = 0;
+    std::string m_strConverted; // an item that is not ASCII, on its way into the pool
     wxComboPopup* m_pPopup = nullptr;
     int m_nCurSel = -1;
     int m_nDropHeight;

@@ -44,6 +44,11 @@ TEST(TextTest, WideEncodesToUtf8AndBack)
     const std::wstring text = L"Map \u00E9\u4E16\U0001F5FA";
     EXPECT_EQ(AfxWideToUtf8(text), "Map \xC3\xA9\xE4\xB8\x96\xF0\x9F\x97\xBA");
     EXPECT_EQ(AfxUtf8ToWide(AfxWideToUtf8(text)), text);
+    std::string buffer = "left over, longer than the text";
+    AfxWideToUtf8(text, buffer);
+    EXPECT_EQ(buffer, AfxWideToUtf8(text));
+    AfxWideToUtf8(L"ok", buffer);
+    EXPECT_EQ(buffer, "ok");
     EXPECT_EQ(AfxWideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
 }
 
