@@ -1,7 +1,6 @@
 #include "memory/LargeBlock.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -23,64 +22,12 @@ std::size_t MappedSize(std::size_t nBytes)
     return (nBytes + LARGE_BLOCK_BYTES - 1) / LARGE_BLOCK_BYTES * LARGE_BLOCK_BYTES;
 }
 
-// Freed blocks kept for the next request of their size: a process that builds world after world
-// would otherwise have every page of every table faulted in afresh.
-class BlockCache
-{
-public:
-    void* Take(std::size_t nMapped)
-    {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        for (std::size_t i = m_nBlocks; i-- > 0;)
-        {
-            if (m_Blocks[i].nMapped == nMapped)
-            {
-                void* pBlock = m_Blocks[i].pBlock;
-                m_Blocks[i] = m_Blocks[--m_nBlocks];
-                m_nBytes -= nMapped;
-                return pBlock;
-            }
-        }
-        return nullptr;
-    }
-    bool Keep(void* pBlock, std::size_t nMapped)
-    {
-        const std::lock_guard<std::mutex> lock(m_Mutex);
-        if (nMapped > MAX_BLOCK_BYTES || m_nBlocks == m_Blocks.size() ||
-            m_nBytes + nMapped > MAX_BYTES)
-            return false;
-        m_Blocks[m_nBlocks++] = {pBlock, nMapped};
-        m_nBytes += nMapped;
-        return true;
-    }
-
-private:
-    // Enough for the tables of a world of some 100,000 maps; larger blocks go back to the system
-    // at once, so that a large job's peak stays what it needs.
-    static constexpr std::size_t MAX_BLOCK_BYTES = std::size_t{4} << 20;
-    static constexpr std::size_t MAX_BYTES = std::size_t{16} << 20;
-    struct Block
-    {
-        void* pBlock;
-        std::size_t nMapped;
-    };
-    std::mutex m_Mutex;
-    std::array<Block, 16> m_Blocks{};
-    std::size_t m_nBlocks = 0;
-    std::size_t m_nBytes = 0;
-};
-
-// Never destroyed, so that blocks freed while the process ends still find it.
-BlockCache& Cache()
-{
-    static BlockCache* const pCache = new BlockCache;
-    return *pCache;
-}
-
-// The pages of blocks freed while a LargeBlockReuse lives. They are moved, not copied, into the
-// blocks asked for meanwhile: mremap hands a new address the page tables of an old one. Only
-// pieces that were in use are kept; the untouched rest of a block would only be faulted in by
-// its next owner instead of pages that were.
+// The pages of freed blocks, moved, not copied, into the blocks asked for next: mremap hands a new
+// address the page tables of an old one. While a LargeBlockReuse lives every used page is kept, so
+// that a job builds each structure in the pages of the one before; otherwise a few megabytes are,
+// so that a process building world after world does not fault every small table in afresh. Only
+// pieces that were in use are kept; the untouched rest of a block would only be faulted in by its
+// next owner instead of pages that were.
 class PagePool
 {
 public:
@@ -92,17 +39,13 @@ public:
     void Close()
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
-        if (--m_nScopes > 0)
-            return;
-        for (char* pPage : m_Pages)
-            ::munmap(pPage, LARGE_BLOCK_BYTES);
-        m_Pages.clear();
+        if (--m_nScopes == 0)
+            Trim();
     }
+    // False when the block could not be taken; the caller then gives it back itself.
     bool Keep(void* pBlock, std::size_t nMapped)
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_nScopes == 0)
-            return false;
         char* const pBytes = static_cast<char*>(pBlock);
         static const std::size_t nSmallPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         try
@@ -124,6 +67,8 @@ public:
             else
                 ::munmap(pBytes + nOffset, LARGE_BLOCK_BYTES);
         }
+        if (m_nScopes == 0)
+            Trim();
         return true;
     }
     // Moves kept pieces over the front of a fresh block, the most recently freed first.
@@ -142,6 +87,20 @@ public:
     }
 
 private:
+    // Enough for the tables of a world of some 100,000 maps; the rest goes back to the system,
+    // oldest first, so that an idle process holds little.
+    static constexpr std::size_t IDLE_PIECES = (std::size_t{32} << 20) / LARGE_BLOCK_BYTES;
+
+    void Trim()
+    {
+        if (m_Pages.size() <= IDLE_PIECES)
+            return;
+        const std::size_t nGone = m_Pages.size() - IDLE_PIECES;
+        for (std::size_t i = 0; i < nGone; ++i)
+            ::munmap(m_Pages[i], LARGE_BLOCK_BYTES);
+        m_Pages.erase(m_Pages.begin(), m_Pages.begin() + static_cast<std::ptrdiff_t>(nGone));
+    }
+
     std::mutex m_Mutex;
     std::vector<char*> m_Pages; // each LARGE_BLOCK_BYTES long
     std::vector<unsigned char> m_Resident;
@@ -162,8 +121,6 @@ void* AllocateLargeBlock(std::size_t nBytes)
     if (nBytes >= LARGE_BLOCK_BYTES)
     {
         const std::size_t nMapped = MappedSize(nBytes);
-        if (void* pCached = Cache().Take(nMapped))
-            return pCached;
         void* pBlock =
             ::mmap(nullptr, nMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pBlock == MAP_FAILED)
@@ -186,7 +143,7 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept
     if (nBytes >= LARGE_BLOCK_BYTES)
     {
         const std::size_t nMapped = MappedSize(nBytes);
-        if (!Pool().Keep(pBlock, nMapped) && !Cache().Keep(pBlock, nMapped))
+        if (!Pool().Keep(pBlock, nMapped))
             ::munmap(pBlock, nMapped);
         return;
     }

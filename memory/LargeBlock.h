@@ -17,7 +17,7 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept;
 // made of them, front first, before any fresh page is taken: a job that frees one big structure
 // and builds the next (a document read into a graph) then has the kernel clear each page once.
 // The peak stays what the job needs, as long as the blocks it asks for are about the size it
-// fills. What is left goes back to the system when the last one ends.
+// fills. When the last one ends, all but a few megabytes go back to the system.
 class LargeBlockReuse
 {
 public:

@@ -107,10 +107,26 @@ TEST(LargeBlockTest, TheNextBlockIsMadeOfTheFreedOnesPages)
     FreeLargeBlock(pNext, PAGES * LARGE_BLOCK_BYTES);
 }
 
+// Outside a job too, a small table's pages go to the next one, so that world after world of some
+// 100,000 maps does not fault every table in afresh.
+TEST(LargeBlockTest, AFewMegabytesAreHandedOnOutsideAJobToo)
+{
+    auto* pFreed = static_cast<std::uint64_t*>(AllocateLargeBlock(LARGE_BLOCK_BYTES));
+    pFreed[0] = 0x5eed0042;
+    FreeLargeBlock(pFreed, LARGE_BLOCK_BYTES);
+    auto* pNext = static_cast<std::uint64_t*>(AllocateLargeBlock(LARGE_BLOCK_BYTES));
+    EXPECT_EQ(pNext[0], 0x5eed0042u);
+    FreeLargeBlock(pNext, LARGE_BLOCK_BYTES);
+}
+
 // A block freed half used hands on only what was used, and a block asked for next gets every
 // used page there is before any page that was never touched.
 TEST(LargeBlockTest, OnlyPagesThatWereUsedAreHandedOn)
 {
+    // Pages kept from earlier tests go into a block held to the end, so that the blocks below
+    // start out untouched.
+    constexpr std::size_t DRAIN_BYTES = std::size_t{64} << 20;
+    void* pDrain = AllocateLargeBlock(DRAIN_BYTES);
     const LargeBlockReuse reuse;
     auto* pFull = static_cast<char*>(AllocateLargeBlock(2 * LARGE_BLOCK_BYTES));
     std::fill(pFull, pFull + 2 * LARGE_BLOCK_BYTES, 'f');
@@ -131,5 +147,6 @@ TEST(LargeBlockTest, OnlyPagesThatWereUsedAreHandedOn)
     std::sort(firsts.begin(), firsts.end());
     EXPECT_EQ(firsts, "ffh");
     FreeLargeBlock(pNext, 3 * LARGE_BLOCK_BYTES);
+    FreeLargeBlock(pDrain, DRAIN_BYTES);
 }
 #endif
