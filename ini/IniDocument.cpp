@@ -87,7 +87,7 @@ void IniSection::SortReadEntries()
         bInOrder = nOrder <= 0;
         bStrictly = bStrictly && nOrder < 0;
     }
-    if (bInOrder && bStrictly)
+    if (bStrictly)
         return;
     if (!bInOrder)
         SortInPlace(entries);

@@ -32,17 +32,7 @@ struct NoCaseLess
 
     bool operator()(std::string_view a, std::string_view b) const noexcept
     {
-        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
-            const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
-            if (ca != cb)
-                return ca < cb;
-            if (ca == 0)
-                return false;
-        }
-        return a.size() < b.size() && b[n] != '\0';
+        return Compare(a, b) < 0;
     }
 
     static constexpr unsigned char Fold(unsigned char c) noexcept
