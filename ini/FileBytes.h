@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,23 @@ bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* p
 // which keeps the target's attributes and security; a read-only file, or one another program
 // holds open without letting others write it, is refused.
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes,
+                      std::string* pCause = nullptr);
+
+// Where a file's bytes go as they are made, piece by piece.
+class ByteSink
+{
+public:
+    // False when the piece could not be written; nothing more should be sent then.
+    virtual bool Write(std::string_view piece) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// As ReplaceFileBytes, but the file holds what write sends its sink, so that a large text never
+// has to be held whole. write returns false once the sink refused a piece. An exception from
+// write removes the temporary file and goes on.
+bool ReplaceFileBytes(const std::string& strPath, const std::function<bool(ByteSink&)>& write,
                       std::string* pCause = nullptr);
 
 // For tests: saves as on a file system without unnamed files, where the temporary file has a name

@@ -114,6 +114,26 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Remembers why a piece could not be written, since more may happen before the failure is told.
+class FileSink final : public ByteSink
+{
+public:
+    explicit FileSink(int fd) : m_nFd(fd) {}
+    bool Write(std::string_view piece) override
+    {
+        if (WriteAll(m_nFd, piece))
+            return true;
+        m_nError = errno;
+        return false;
+    }
+    // EIO when the writer gave up without a refused piece.
+    int Error() const { return m_nError; }
+
+private:
+    int m_nFd;
+    int m_nError = EIO;
+};
+
 // Reads until the end or until more than nLimit bytes came; nRead says how many arrived.
 bool ReadUpTo(int fd, char* pBuffer, std::size_t nLimit, std::size_t& nRead)
 {
@@ -295,6 +315,13 @@ bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* p
 
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)
 {
+    return ReplaceFileBytes(
+        strPath, [bytes](ByteSink& sink) { return sink.Write(bytes); }, pCause);
+}
+
+bool ReplaceFileBytes(const std::string& strPath, const std::function<bool(ByteSink&)>& write,
+                      std::string* pCause)
+{
     std::string strTarget;
     if (!ResolveLinks(strPath, strTarget, pCause))
         return false;
@@ -368,7 +395,24 @@ bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::s
     {
         bOk = ::fchmod(temp.Get(), 0666 & ~CurrentUmask()) == 0;
     }
-    bOk = bOk && WriteAll(temp.Get(), bytes) && ::fsync(temp.Get()) == 0;
+    if (bOk)
+    {
+        FileSink sink(temp.Get());
+        try
+        {
+            bOk = write(sink);
+        }
+        catch (...)
+        {
+            if (!strTemp.empty())
+                ::unlink(strTemp.c_str());
+            guard.Disarm();
+            throw;
+        }
+        if (!bOk)
+            errno = sink.Error();
+    }
+    bOk = bOk && ::fsync(temp.Get()) == 0;
     if (bOk && bUnnamed)
         bOk = LinkUnnamed(temp.Get(), strTarget, guard, strTemp);
     if (!bOk)

@@ -174,6 +174,26 @@ bool WriteAll(HANDLE hFile, std::string_view bytes)
     return true;
 }
 
+// Remembers why a piece could not be written, since more may happen before the failure is told.
+class FileSink final : public ByteSink
+{
+public:
+    explicit FileSink(HANDLE hFile) : m_hFile(hFile) {}
+    bool Write(std::string_view piece) override
+    {
+        if (WriteAll(m_hFile, piece))
+            return true;
+        m_nError = ::GetLastError();
+        return false;
+    }
+    // ERROR_WRITE_FAULT when the writer gave up without a refused piece.
+    DWORD Error() const { return m_nError; }
+
+private:
+    HANDLE m_hFile;
+    DWORD m_nError = ERROR_WRITE_FAULT;
+};
+
 // A new file beside the target that nobody else may open while it is written.
 HANDLE CreateTemporary(const std::wstring& target, std::wstring& temp)
 {
@@ -269,6 +289,13 @@ bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* p
 
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)
 {
+    return ReplaceFileBytes(
+        strPath, [bytes](ByteSink& sink) { return sink.Write(bytes); }, pCause);
+}
+
+bool ReplaceFileBytes(const std::string& strPath, const std::function<bool(ByteSink&)>& write,
+                      std::string* pCause)
+{
     std::wstring path, target;
     if (!WidePath(strPath, path))
         return FailWithError(pCause, ERROR_INVALID_NAME);
@@ -302,7 +329,21 @@ bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::s
     FileHandle file(CreateTemporary(target, temp));
     if (file.Get() == INVALID_HANDLE_VALUE)
         return FailWithLastError(pCause);
-    bool bOk = WriteAll(file.Get(), bytes) && ::FlushFileBuffers(file.Get());
+    FileSink sink(file.Get());
+    bool bOk = false;
+    try
+    {
+        bOk = write(sink);
+    }
+    catch (...)
+    {
+        file.Close();
+        ::DeleteFileW(temp.c_str());
+        throw;
+    }
+    if (!bOk)
+        ::SetLastError(sink.Error());
+    bOk = bOk && ::FlushFileBuffers(file.Get());
     if (bOk && bExists)
     {
         // ReplaceFileW carries these over itself; Wine's does not, so they are set beforehand.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -465,4 +466,53 @@ TEST(IniSave, NamedTemporaryFilesSaveAsUnnamedOnesDo)
     EXPECT_FALSE(bMissingSaved);
     EXPECT_EQ(strCause, SystemCause(ENOENT, ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
+}
+
+// Text made piece by piece lands whole, and a writer that fails or throws leaves the old file and
+// no temporary file, with named temporary files as with unnamed ones.
+TEST(IniSave, TextWrittenPieceByPieceLandsWholeOrNotAtAll)
+{
+    for (const bool bNamedOnly : {false, true})
+    {
+        SCOPED_TRACE(bNamedOnly ? "named temporary file" : "unnamed temporary file");
+        TempFolder folder;
+        const std::string path = folder / "links.ini";
+        WriteBytes(path, "old");
+        UseNamedTempFilesOnly(bNamedOnly);
+
+        const bool bSaved = ReplaceFileBytes(
+            path, [](ByteSink& sink)
+            { return sink.Write("[List]\r\n") && sink.Write("") && sink.Write("Count=0\r\n"); });
+        const std::string savedBytes = ReadBytes(path);
+
+        std::string strCause;
+        const bool bGaveUpSaved = ReplaceFileBytes(
+            path, [](ByteSink& sink) { return sink.Write("half") && false; }, &strCause);
+        const std::string afterGivingUp = ReadBytes(path);
+
+        bool bThrown = false;
+        try
+        {
+            ReplaceFileBytes(path,
+                             [](ByteSink& sink) -> bool
+                             {
+                                 sink.Write("half");
+                                 throw std::bad_alloc();
+                             });
+        }
+        catch (const std::bad_alloc&)
+        {
+            bThrown = true;
+        }
+        UseNamedTempFilesOnly(false);
+
+        EXPECT_TRUE(bSaved);
+        EXPECT_EQ(savedBytes, "[List]\r\nCount=0\r\n");
+        EXPECT_FALSE(bGaveUpSaved);
+        EXPECT_FALSE(strCause.empty());
+        EXPECT_EQ(afterGivingUp, savedBytes);
+        EXPECT_TRUE(bThrown);
+        EXPECT_EQ(ReadBytes(path), savedBytes);
+        EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"links.ini"});
+    }
 }
