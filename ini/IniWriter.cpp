@@ -2,6 +2,7 @@
 #include "ini/IniDocument.h"
 
 #include "ini/FileBytes.h"
+#include "ini/IniText.h"
 
 namespace
 {
@@ -25,7 +26,6 @@ void AppendText(ByteBuffer& text, std::string_view part)
 
 namespace
 {
-constexpr std::string_view LINE_END = "\r\n";
 // Text up to this size goes to the heap, which hands a save the memory of the one before; glibc
 // maps anything larger afresh each time anyway.
 constexpr std::size_t HEAP_TEXT_BYTES = std::size_t{32} << 20;
@@ -47,19 +47,12 @@ std::size_t IniDocument::TextSize() const
 template <typename Text> void IniDocument::WriteTo(Text& text, std::size_t nSize) const
 {
     ReserveText(text, nSize);
+    const auto append = [&text](std::string_view part) { AppendText(text, part); };
     for (const auto& [name, pSection] : m_Sections)
     {
-        AppendText(text, "[");
-        AppendText(text, name);
-        AppendText(text, "]");
-        AppendText(text, LINE_END);
+        AppendSectionLine(append, name);
         for (const auto& [key, pEntry] : pSection->Entries())
-        {
-            AppendText(text, key);
-            AppendText(text, "=");
-            AppendText(text, pEntry->GetValueRef());
-            AppendText(text, LINE_END);
-        }
+            AppendEntryLine(append, key, pEntry->GetValueRef());
     }
 }
 
