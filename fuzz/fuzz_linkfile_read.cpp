@@ -1,10 +1,12 @@
 // A link file from arbitrary bytes: the reader, then the layout. Whatever it holds, the graph
-// built must keep its invariants and name every map.
+// built must keep its invariants and name every map, and its text written without a document
+// must be the document's.
 #include "linkfile/LinkFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -36,5 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
     }
+
+    struct StringSink final : ByteSink
+    {
+        bool Write(std::string_view piece) override
+        {
+            text += piece;
+            return true;
+        }
+        std::string text;
+    } sink;
+    IniDocument written;
+    WriteLinkFile(graph, file.names, written);
+    if (!WriteLinkFileText(graph, file.names, sink) || sink.text != written.Write())
+        std::abort();
     return 0;
 }

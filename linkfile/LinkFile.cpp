@@ -1,10 +1,13 @@
 #include "linkfile/LinkFile.h"
 
+#include "ini/FileBytes.h"
+#include "ini/IniText.h"
 #include "memory/LargeBlock.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 
 namespace
 {
@@ -217,12 +220,12 @@ LinkFile ReadLinkFile(IniDocument&& document)
 
 namespace
 {
-// Names is a std::vector<std::string> or MapNames.
-template <typename Names>
-void WriteLayout(const SparseGraph& graph, const Names& names, IniDocument& document)
+// The layout's lines in the order a save writes them: Out's Section(name) and Entry(key, value)
+// receive them, into a document or straight into text. Names is a std::vector<std::string> or
+// MapNames.
+template <typename Names, typename Out>
+void WriteLayout(const SparseGraph& graph, const Names& names, Out& out)
 {
-    IniSection* pList = document.GetOrAddSection("List");
-    IniSection* pEdges = document.GetOrAddSection("Edges");
     const int nSlots = graph.NodeSlotCount();
 
     // Line numbers go to the maps with connections in ascending index order.
@@ -234,18 +237,7 @@ void WriteLayout(const SparseGraph& graph, const Names& names, IniDocument& docu
             lineMaps.push_back(pNode->GetIndex());
     }
 
-    VisitInTextOrder(nSlots, false,
-                     [&](int i)
-                     {
-                         if (graph.GetNode(i).GetIndex() == INVALID_NODE_INDEX)
-                             return;
-                         const auto nName = static_cast<std::size_t>(i);
-                         pList->GetOrAddEntry(NumberText(i, NAME_KEY_SUFFIX))
-                             ->SetValue(nName < names.size() ? std::string(names[nName])
-                                                             : std::string());
-                     });
-    pList->GetOrAddEntry("Count")->SetValue(NumberText(nSlots));
-
+    out.Section("Edges");
     // Each line is written into one buffer, sized for the longest numbers, before it is kept.
     constexpr std::size_t EDGE_TEXT_BYTES = 2 * (sizeof "-2147483648" - 1) + 2;
     std::string text;
@@ -266,18 +258,135 @@ void WriteLayout(const SparseGraph& graph, const Names& names, IniDocument& docu
                              *p++ = ';';
                              p = std::to_chars(p, pEnd, edge.GetTo()).ptr;
                          }
-                         pEdges->GetOrAddEntry(NumberText(n))->SetValue(std::string(pBegin, p));
+                         out.Entry(NumberText(n), std::string_view(pBegin, p));
                      });
+
+    out.Section("List");
+    VisitInTextOrder(nSlots, false,
+                     [&](int i)
+                     {
+                         if (graph.GetNode(i).GetIndex() == INVALID_NODE_INDEX)
+                             return;
+                         const auto nName = static_cast<std::size_t>(i);
+                         out.Entry(NumberText(i, NAME_KEY_SUFFIX),
+                                   nName < names.size() ? std::string_view(names[nName])
+                                                        : std::string_view());
+                     });
+    out.Entry("Count", NumberText(nSlots));
+}
+
+class LayoutDocument
+{
+public:
+    explicit LayoutDocument(IniDocument& document) : m_Document(document) {}
+    void Section(std::string_view name)
+    {
+        m_pSection = m_Document.GetOrAddSection(std::string(name));
+    }
+    void Entry(std::string key, std::string_view value)
+    {
+        m_pSection->GetOrAddEntry(std::move(key))->SetValue(std::string(value));
+    }
+
+private:
+    IniDocument& m_Document;
+    IniSection* m_pSection = nullptr;
+};
+
+// Lines gathered into pieces of a megabyte before the sink gets them.
+class LayoutText
+{
+public:
+    explicit LayoutText(ByteSink& sink)
+        : m_Sink(sink), m_pBuffer(std::make_unique_for_overwrite<char[]>(PIECE_BYTES)),
+          m_pNext(m_pBuffer.get())
+    {
+    }
+    void Section(std::string_view name)
+    {
+        AppendSectionLine([this](std::string_view part) { Append(part); }, name);
+    }
+    void Entry(std::string_view key, std::string_view value)
+    {
+        AppendEntryLine([this](std::string_view part) { Append(part); }, key, value);
+    }
+    // False when the sink refused a piece.
+    bool Finish()
+    {
+        Flush();
+        return m_bWritten;
+    }
+
+private:
+    static constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
+
+    void Append(std::string_view part)
+    {
+        if (part.empty())
+            return; // an empty name may have no bytes to copy from
+        if (part.size() > static_cast<std::size_t>(m_pBuffer.get() + PIECE_BYTES - m_pNext))
+        {
+            Flush();
+            if (part.size() > PIECE_BYTES)
+            {
+                m_bWritten = m_bWritten && m_Sink.Write(part);
+                return;
+            }
+        }
+        std::memcpy(m_pNext, part.data(), part.size());
+        m_pNext += part.size();
+    }
+    void Flush()
+    {
+        const std::string_view piece(m_pBuffer.get(),
+                                     static_cast<std::size_t>(m_pNext - m_pBuffer.get()));
+        if (!piece.empty())
+            m_bWritten = m_bWritten && m_Sink.Write(piece);
+        m_pNext = m_pBuffer.get();
+    }
+
+    ByteSink& m_Sink;
+    std::unique_ptr<char[]> m_pBuffer;
+    char* m_pNext;
+    bool m_bWritten = true;
+};
+
+template <typename Names>
+bool WriteLayoutText(const SparseGraph& graph, const Names& names, ByteSink& sink)
+{
+    LayoutText text(sink);
+    WriteLayout(graph, names, text);
+    return text.Finish();
 }
 } // namespace
 
 void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,
                    IniDocument& document)
 {
-    WriteLayout(graph, names, document);
+    LayoutDocument out(document);
+    WriteLayout(graph, names, out);
 }
 
 void WriteLinkFile(const SparseGraph& graph, const MapNames& names, IniDocument& document)
 {
-    WriteLayout(graph, names, document);
+    LayoutDocument out(document);
+    WriteLayout(graph, names, out);
+}
+
+bool WriteLinkFileText(const SparseGraph& graph, const std::vector<std::string>& names,
+                       ByteSink& sink)
+{
+    return WriteLayoutText(graph, names, sink);
+}
+
+bool WriteLinkFileText(const SparseGraph& graph, const MapNames& names, ByteSink& sink)
+{
+    return WriteLayoutText(graph, names, sink);
+}
+
+bool SaveLinkFile(const SparseGraph& graph, const MapNames& names, const std::string& path,
+                  std::string* pCause)
+{
+    return ReplaceFileBytes(
+        path, [&](ByteSink& sink) { return WriteLayoutText(graph, names, sink); }, pCause);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ai/SparseGraph.h"
+#include "ini/FileBytes.h"
 #include "ini/IniDocument.h"
 #include "linkfile/MapNames.h"
 
@@ -101,3 +102,12 @@ LinkFile ReadLinkFile(IniDocument&& document);
 void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,
                    IniDocument& document);
 void WriteLinkFile(const SparseGraph& graph, const MapNames& names, IniDocument& document);
+
+// The text a save of that document writes, made without the document and handed to sink piece by
+// piece, so that a large world's text is never held whole. False once the sink refused a piece.
+bool WriteLinkFileText(const SparseGraph& graph, const std::vector<std::string>& names,
+                       ByteSink& sink);
+bool WriteLinkFileText(const SparseGraph& graph, const MapNames& names, ByteSink& sink);
+// That text saved to the file as IniDocument::Save saves, with its errors.
+bool SaveLinkFile(const SparseGraph& graph, const MapNames& names, const std::string& path,
+                  std::string* pCause = nullptr);

@@ -21,13 +21,29 @@ LinkFile ReadText(const std::string& text)
     return ReadLinkFile(document);
 }
 
-// Names is a std::vector<std::string> or the MapNames a read gave.
+class StringSink final : public ByteSink
+{
+public:
+    bool Write(std::string_view piece) override
+    {
+        text += piece;
+        return true;
+    }
+    std::string text;
+};
+
+// Names is a std::vector<std::string> or the MapNames a read gave. The text written without a
+// document must be the document's text, byte for byte, whatever a test writes.
 template <typename Names = std::vector<std::string>>
 std::string WriteText(const SparseGraph& graph, const Names& names)
 {
     IniDocument document;
     WriteLinkFile(graph, names, document);
-    return document.Write();
+    std::string text = document.Write();
+    StringSink sink;
+    EXPECT_TRUE(WriteLinkFileText(graph, names, sink));
+    EXPECT_EQ(sink.text, text);
+    return text;
 }
 
 // Every stored edge as (from, to), list by list in stored order.
@@ -383,4 +399,35 @@ TEST(LinkFile, LongNamesSurviveWritingAndReading)
     reread.Read(document.Write());
     const LinkFile file = ReadLinkFile(reread);
     EXPECT_EQ(file.names, names);
+}
+
+// A world larger than the pieces the text goes out in, with a line longer than one of them: the
+// text is still the document's, and a sink that refuses a piece gets nothing more.
+TEST(LinkFile, TextWithoutADocumentCrossesItsPieces)
+{
+    constexpr int MAPS = 150000;
+    std::vector<std::pair<int, int>> hub;
+    std::vector<std::string> names;
+    for (int i = 0; i < MAPS; ++i)
+    {
+        if (i > 0)
+            hub.emplace_back(0, i);
+        names.push_back("Map " + std::to_string(i));
+    }
+    const SparseGraph graph = MakeGraph(MAPS, hub);
+    const std::string text = WriteText(graph, names);
+    ASSERT_GT(text.find("\r\n1=") - text.find("\r\n0="), std::size_t{1} << 20);
+
+    class RefusingSink final : public ByteSink
+    {
+    public:
+        bool Write(std::string_view) override
+        {
+            ++nPieces;
+            return false;
+        }
+        int nPieces = 0;
+    } refusing;
+    EXPECT_FALSE(WriteLinkFileText(graph, names, refusing));
+    EXPECT_EQ(refusing.nPieces, 1);
 }
