@@ -6,7 +6,6 @@
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
 #include "linkfile/Utf8.h"
-#include "memory/LargeBlock.h"
 
 #include <CLI/CLI.hpp>
 
@@ -89,18 +88,14 @@ bool IsOpen(int nExit)
 
 int Normalize(const std::string& strIn, const std::string& strOut, std::ostream& err)
 {
-    // Each stage is built in the pages the one before it leaves: the written document in those of
-    // the graph's building, the text in those of the graph.
-    const LargeBlockReuse reuse;
     LinkFile file;
     const int nOpen = OpenLinkFile(strIn, file, err);
     if (!IsOpen(nOpen))
         return nOpen;
-    IniDocument document;
-    WriteLinkFile(*file.pGraph, file.names, document);
-    file = LinkFile(); // the graph is written out; its memory can go before the text is made
+    // The text goes straight to the file: the same bytes as the editor's document saves, without
+    // a second copy of the world beside the graph.
     std::string strCause;
-    if (!document.Save(strOut, &strCause))
+    if (!SaveLinkFile(*file.pGraph, file.names, strOut, &strCause))
     {
         err << "Cannot write " << strOut << ": " << strCause << ".\n";
         return CLI_CANNOT_WRITE;
