@@ -385,6 +385,62 @@ TEST(LinkFile, PairsAreTakenFromTokensBetweenSeparators)
     }
 }
 
+// Tokens are read several bytes at a time where they can be: every value must still give what
+// reading token by token gives, wherever its tokens, separators and odd bytes fall.
+TEST(ForEachEdgePair, AgreesWithReadingTokenByToken)
+{
+    auto reference = [](std::string_view value)
+    {
+        std::vector<int> indices;
+        std::size_t nPos = 0;
+        while (nPos <= value.size())
+        {
+            const std::size_t nEnd = std::min(value.find(';', nPos), value.size());
+            if (nEnd > nPos)
+                indices.push_back(ReadMapIndex(value.substr(nPos, nEnd - nPos)));
+            nPos = nEnd + 1;
+        }
+        return indices;
+    };
+    auto walked = [](std::string_view value)
+    {
+        std::vector<int> indices;
+        bool bLone = false;
+        ForEachEdgePair(
+            value,
+            [&](int nFrom, int nTo)
+            {
+                indices.push_back(nFrom);
+                indices.push_back(nTo);
+            },
+            [&](int nIndex)
+            {
+                EXPECT_FALSE(bLone);
+                bLone = true;
+                indices.push_back(nIndex);
+            });
+        return indices;
+    };
+
+    const std::string bytes = "0123456789012345678901234567890123456789;;;;; +-x:/\0\x80\xff"s;
+    std::mt19937 random(15);
+    std::uniform_int_distribution<std::size_t> pickByte(0, bytes.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickLength(0, 40);
+    for (int nCase = 0; nCase < 20000; ++nCase)
+    {
+        std::string value(pickLength(random), '\0');
+        for (char& c : value)
+            c = bytes[pickByte(random)];
+        ASSERT_EQ(walked(value), reference(value)) << "'" << value << "'";
+    }
+    for (const std::string& value : {"1234567;7654321;12345678;1;23456789;0000000;0;"s,
+                                     "9999999;99999999;999999999;9999999999;;;;;;;;;;;;;;;;1"s})
+    {
+        for (std::size_t nStart = 0; nStart < value.size(); ++nStart)
+            EXPECT_EQ(walked(value.substr(nStart)), reference(value.substr(nStart))) << nStart;
+    }
+}
+
 // Names have no length limit.
 TEST(LinkFile, LongNamesSurviveWritingAndReading)
 {
