@@ -87,12 +87,14 @@ int ReadMapIndex(std::string_view text)
 // Lets a reader take every key in one pass instead of looking each index up.
 int KeyIndex(std::string_view key, std::string_view suffix)
 {
-    key = key.substr(0, key.find('\0')); // the document's order ends a key at a zero byte
+    // The digits are read as they are counted; the document's order ends a key at a zero byte.
     std::size_t nDigits = 0;
-    while (nDigits < key.size() && key[nDigits] >= '0' && key[nDigits] <= '9')
-        ++nDigits;
-    if (nDigits == 0 || nDigits > 10 || (key[0] == '0' && nDigits > 1) ||
-        key.size() - nDigits != suffix.size())
+    std::uint64_t nValue = 0;
+    while (nDigits < key.size() && nDigits <= 10 && key[nDigits] >= '0' && key[nDigits] <= '9')
+        nValue = nValue * 10 + static_cast<unsigned>(key[nDigits++] - '0');
+    const std::size_t nEnd = nDigits + suffix.size();
+    if (nDigits == 0 || nDigits > 10 || (key[0] == '0' && nDigits > 1) || key.size() < nEnd ||
+        (key.size() > nEnd && key[nEnd] != '\0'))
         return -1;
     for (std::size_t i = 0; i < suffix.size(); ++i)
     {
@@ -100,8 +102,6 @@ int KeyIndex(std::string_view key, std::string_view suffix)
             static_cast<unsigned char>(suffix[i]))
             return -1;
     }
-    long long nValue = 0;
-    std::from_chars(key.data(), key.data() + nDigits, nValue);
     return nValue > INT_MAX ? -1 : static_cast<int>(nValue);
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -329,6 +330,27 @@ TEST(LinkFile, AbsentNamesAreEmptyAndReported)
 }
 
 // A name key matches only as the document would match "<i>_name".
+TEST(KeyIndex, OnlyPlainDecimalFormsUpToTheIntLimit)
+{
+    const std::tuple<std::string, std::string_view, int> cases[] = {
+        {"0", "", 0},
+        {"2147483647", "", INT_MAX},
+        {"2147483648", "", -1},
+        {"9999999999", "", -1},
+        {"12345678901", "", -1},
+        {"00", "", -1},
+        {"", "", -1},
+        {"7\0x"s, "", 7},
+        {"7x", "", -1},
+        {"12_NaMe\0"s, NAME_KEY_SUFFIX, 12},
+        {"2147483647_name", NAME_KEY_SUFFIX, INT_MAX},
+        {"1\0_name"s, NAME_KEY_SUFFIX, -1},
+        {"1_name1", NAME_KEY_SUFFIX, -1},
+    };
+    for (const auto& [key, suffix, nExpected] : cases)
+        EXPECT_EQ(KeyIndex(key, suffix), nExpected) << "'" << key << "'";
+}
+
 TEST(LinkFile, NameKeysMatchOnlyTheirPlainDecimalForm)
 {
     const std::pair<std::string, bool> cases[] = {
