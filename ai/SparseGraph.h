@@ -19,7 +19,7 @@
 
 inline constexpr int INVALID_NODE_INDEX = -1;
 
-class MapNode
+class MapNode final
 {
 public:
     explicit MapNode(int nIndex = INVALID_NODE_INDEX) : m_nIndex(nIndex) {}
@@ -33,7 +33,7 @@ private:
     int m_nIndex;
 };
 
-class MapEdge
+class MapEdge final
 {
 public:
     MapEdge(int nFrom, int nTo, double dCost)
