@@ -220,15 +220,9 @@ LinkFile ReadLinkFile(IniDocument&& document)
 
 namespace
 {
-// The layout's lines in the order a save writes them: Out's Section(name) and Entry(key, value)
-// receive them, into a document or straight into text. Names is a std::vector<std::string> or
-// MapNames.
-template <typename Names, typename Out>
-void WriteLayout(const SparseGraph& graph, const Names& names, Out& out)
+// Line numbers go to the maps with connections in ascending index order.
+std::vector<int> LineMaps(const SparseGraph& graph)
 {
-    const int nSlots = graph.NodeSlotCount();
-
-    // Line numbers go to the maps with connections in ascending index order.
     std::vector<int> lineMaps;
     ActiveNodeIterator it(graph);
     for (const MapNode* pNode = it.Begin(); pNode != nullptr; pNode = it.Next())
@@ -236,7 +230,14 @@ void WriteLayout(const SparseGraph& graph, const Names& names, Out& out)
         if (!graph.EdgesOf(pNode->GetIndex()).empty())
             lineMaps.push_back(pNode->GetIndex());
     }
+    return lineMaps;
+}
 
+// The layout's two sections, each in the order a save writes its lines: Out's Section(name) and
+// Entry(key, value) receive them, into a document or straight into text.
+template <typename Out>
+void WriteEdgesSection(const SparseGraph& graph, const std::vector<int>& lineMaps, Out& out)
+{
     out.Section("Edges");
     // Each line is written into one buffer, sized for the longest numbers, before it is kept.
     constexpr std::size_t EDGE_TEXT_BYTES = 2 * (sizeof "-2147483648" - 1) + 2;
@@ -260,7 +261,13 @@ void WriteLayout(const SparseGraph& graph, const Names& names, Out& out)
                          }
                          out.Entry(NumberText(n), std::string_view(pBegin, p));
                      });
+}
 
+// Names is a std::vector<std::string> or MapNames.
+template <typename Names, typename Out>
+void WriteListSection(const SparseGraph& graph, const Names& names, Out& out)
+{
+    const int nSlots = graph.NodeSlotCount();
     out.Section("List");
     VisitInTextOrder(nSlots, false,
                      [&](int i)
@@ -351,11 +358,23 @@ private:
     bool m_bWritten = true;
 };
 
+// The document sorts what it is given, so the sections go in the order that fills it fastest,
+// the line table made before anything else.
+template <typename Names>
+void WriteLayoutDocument(const SparseGraph& graph, const Names& names, IniDocument& document)
+{
+    const std::vector<int> lineMaps = LineMaps(graph);
+    LayoutDocument out(document);
+    WriteListSection(graph, names, out);
+    WriteEdgesSection(graph, lineMaps, out);
+}
+
 template <typename Names>
 bool WriteLayoutText(const SparseGraph& graph, const Names& names, ByteSink& sink)
 {
     LayoutText text(sink);
-    WriteLayout(graph, names, text);
+    WriteEdgesSection(graph, LineMaps(graph), text);
+    WriteListSection(graph, names, text);
     return text.Finish();
 }
 } // namespace
@@ -363,14 +382,12 @@ bool WriteLayoutText(const SparseGraph& graph, const Names& names, ByteSink& sin
 void WriteLinkFile(const SparseGraph& graph, const std::vector<std::string>& names,
                    IniDocument& document)
 {
-    LayoutDocument out(document);
-    WriteLayout(graph, names, out);
+    WriteLayoutDocument(graph, names, document);
 }
 
 void WriteLinkFile(const SparseGraph& graph, const MapNames& names, IniDocument& document)
 {
-    LayoutDocument out(document);
-    WriteLayout(graph, names, out);
+    WriteLayoutDocument(graph, names, document);
 }
 
 bool WriteLinkFileText(const SparseGraph& graph, const std::vector<std::string>& names,
