@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,7 +45,28 @@ struct NoCaseLess
     static int Compare(std::string_view a, std::string_view b) noexcept
     {
         const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+        // Keys share long beginnings ("123456_name", "123457_name"): equal bytes are passed
+        // eight at a time, up to the first that differs or is zero.
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            constexpr std::uint64_t ONES = 0x0101010101010101;
+            constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+            while (n - i >= sizeof(std::uint64_t))
+            {
+                std::uint64_t wa = 0, wb = 0;
+                std::memcpy(&wa, a.data() + i, sizeof wa);
+                std::memcpy(&wb, b.data() + i, sizeof wb);
+                const std::uint64_t stops = (wa ^ wb) | ((wa - ONES) & ~wa & HIGH_BITS);
+                if (stops != 0)
+                {
+                    i += static_cast<std::size_t>(std::countr_zero(stops) / 8);
+                    break;
+                }
+                i += sizeof(std::uint64_t);
+            }
+        }
+        for (; i < n; ++i)
         {
             const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
             const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));

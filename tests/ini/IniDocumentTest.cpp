@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace std::string_literals;
@@ -26,6 +28,40 @@ std::vector<std::string> EntryNames(const IniSection& section)
 }
 } // namespace
 
+// Equal stretches are compared several bytes at a time; wherever a difference, a case change or a
+// zero byte falls, the result must be that of folding byte by byte.
+TEST(NoCaseLess, AgreesWithFoldingByteByByte)
+{
+    auto reference = [](std::string_view a, std::string_view b)
+    {
+        for (std::size_t i = 0;; ++i)
+        {
+            const int ca = i < a.size() ? NoCaseLess::Fold(static_cast<unsigned char>(a[i])) : 0;
+            const int cb = i < b.size() ? NoCaseLess::Fold(static_cast<unsigned char>(b[i])) : 0;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            if (ca == 0)
+                return 0;
+        }
+    };
+    const std::string bytes = "aaaaaAAb_\0\x80"s;
+    std::mt19937 random(4);
+    std::uniform_int_distribution<std::size_t> pickByte(0, bytes.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickLength(0, 24);
+    for (int nCase = 0; nCase < 50000; ++nCase)
+    {
+        std::string a(pickLength(random), '\0');
+        for (char& c : a)
+            c = bytes[pickByte(random)];
+        // Mostly a near copy, so that long equal stretches come up.
+        std::string b = a.substr(0, pickLength(random));
+        if (!b.empty() && nCase % 2 == 0)
+            b[pickLength(random) % b.size()] = bytes[pickByte(random)];
+        const int nCompare = NoCaseLess::Compare(a, b);
+        ASSERT_EQ((nCompare > 0) - (nCompare < 0), reference(a, b)) << a << " / " << b;
+    }
+}
+
 TEST(NoCaseLess, OrdersByFoldedUnsignedBytes)
 {
     struct Case
@@ -35,17 +71,29 @@ TEST(NoCaseLess, OrdersByFoldedUnsignedBytes)
         int nOrder; // -1: a first, 0: equal, 1: b first
     };
     const Case cases[] = {
-        {"list", "LIST", 0},   {"List", "list", 0},
+        {"list", "LIST", 0},
+        {"List", "list", 0},
         {"_x", "alpha", -1}, // '_' sorts before every letter once they are folded
-        {"alpha", "Beta", -1}, {"Z", "_", 1},
+        {"alpha", "Beta", -1},
+        {"Z", "_", 1},
         {"1", "10", -1}, // a prefix comes first
         {"10", "9", -1}, // text order, not numbers
-        {"9", "Count", -1},    {"10_name", "1_name", -1},
+        {"9", "Count", -1},
+        {"10_name", "1_name", -1},
         {"\xC4", "\xE4", -1}, // non-ASCII letters are not folded
         {"\x80", "a", 1},     // bytes compare unsigned
         {"a", "a\0b"s, 0},    // a zero byte ends a string
-        {"a\0x"s, "a\0y"s, 0}, {"", "", 0},
-        {"", "a", -1},         {"[", "_", -1},
+        {"a\0x"s, "a\0y"s, 0},
+        {"", "", 0},
+        {"", "a", -1},
+        {"[", "_", -1},
+        // past the first eight bytes
+        {"123456789_name", "123456789_NAME", 0},
+        {"abcdefghij", "abcdefghiK", -1},
+        {"abcdefgh\0x"s, "abcdefgh\0y"s, 0},
+        {"abcdefg\0zzzzzz"s, "abcdefg", 0},
+        {"0123456789abcdef0", "0123456789abcdef1", -1},
+        {"abcdefgh\x80", "abcdefghA", 1},
     };
     const NoCaseLess less;
     for (const Case& c : cases)
