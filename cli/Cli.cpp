@@ -5,7 +5,6 @@
 #include "cli/CliText.h"
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
-#include "linkfile/Utf8.h"
 
 #include <CLI/CLI.hpp>
 
@@ -68,11 +67,7 @@ int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
         err << "Too many maps in [List] section.\n";
         return CLI_TOO_MANY_MAPS;
     }
-    for (std::size_t i = 0; i < file.names.size(); ++i)
-    {
-        if (!IsWellFormedUtf8(file.names[i]))
-            file.names.Set(i, SanitizeUtf8(file.names[i]));
-    }
+    file.names.ReplaceIllFormedUtf8();
     if (file.status == LinkFileStatus::NoEdges)
     {
         err << "Cannot read [Edges] section.\n";

@@ -83,6 +83,9 @@ public:
         m_Text.Append(name);
     }
 
+    // Every name as SanitizeUtf8 leaves it.
+    void ReplaceIllFormedUtf8();
+
 private:
     // Eight bytes a name: a million of them are 8 MB less to hold while a file is read.
     struct Name
