@@ -1,7 +1,8 @@
 // The link-file layout on top of an INI document: [List] holds Count and one "<i>_name" key per
 // map, [Edges] holds lines "0", "1", ... of ";"-separated index pairs, one pair per connection.
 // Reading builds a new undirected graph and one name per map; writing fills a document that the
-// INI writer saves. Names are UTF-8 bytes of any length; nothing here converts them.
+// INI writer saves, or makes that document's text straight away. Names are UTF-8 bytes of any
+// length; nothing here converts them.
 #pragma once
 
 #include "ai/SparseGraph.h"
@@ -49,9 +50,7 @@ inline constexpr std::string_view NAME_KEY_SUFFIX = "_name";
 // there is none, as for "01", "+1" or "x".
 int KeyIndex(std::string_view key, std::string_view suffix);
 
-// Walks one [Edges] value as reading does: tokens between runs of ";", read with ReadMapIndex and
-// taken two at a time. Calls pair(from, to) for every pair, whether or not its maps exist, and
-// lone(index) for an index left over at the end.
+// Word-at-a-time helpers of the [Edges] token reader; a word holds eight bytes of text in order.
 namespace edge_tokens
 {
 inline constexpr std::uint64_t ONES = 0x0101010101010101;
