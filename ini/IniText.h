@@ -8,13 +8,26 @@
 inline constexpr std::string_view NAME_BLANKS = " \t";
 inline constexpr std::string_view LINE_BLANKS = " \t\r\n";
 
-// The view without the characters of set at its end and at its start.
+// The view without the characters of set at its end and at its start. The sets are a few
+// characters known where the call is made, so each test is a few comparisons instead of a search
+// call: every line read is trimmed at least twice.
 constexpr std::string_view TrimView(std::string_view text, std::string_view set) noexcept
 {
-    const std::size_t nLast = text.find_last_not_of(set);
-    if (nLast == std::string_view::npos)
-        return text.substr(0, 0);
-    return text.substr(0, nLast + 1).substr(text.find_first_not_of(set));
+    auto inSet = [set](char c)
+    {
+        for (const char s : set)
+        {
+            if (c == s)
+                return true;
+        }
+        return false;
+    };
+    std::size_t nBegin = 0, nEnd = text.size();
+    while (nEnd > 0 && inSet(text[nEnd - 1]))
+        --nEnd;
+    while (nBegin < nEnd && inSet(text[nBegin]))
+        ++nBegin;
+    return text.substr(nBegin, nEnd - nBegin);
 }
 
 // Every written line ends so, whatever the system.
