@@ -107,6 +107,9 @@ int KeyIndex(std::string_view key, std::string_view suffix)
 
 namespace
 {
+// How many [Edges] lines ahead of the one being read its text is fetched.
+constexpr std::size_t LINES_AHEAD = 8;
+
 // Everything the graph is built from: the status and the names, with the pairs of [Edges] in file
 // order when the status is Complete. Returns the number of maps, -1 when there is no graph to
 // build.
@@ -177,7 +180,13 @@ int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file, 
     // k pairs on a line take at least 4k - 1 bytes ("1;2;3;4"); pages never used stay free.
     pairs.reserve((nBytes + nLines) / 4 + 1);
     for (std::size_t n = 0; n < nLines; ++n)
+    {
+        // A large file's text is long out of the cache by now; it is asked for a few lines
+        // ahead, as each line is reached through its entry.
+        if (n + LINES_AHEAD < nLines)
+            __builtin_prefetch(lines[n + LINES_AHEAD]->GetValueRef().data());
         ReadConnections(lines[n]->GetValueRef(), nCount, pairs);
+    }
     file.status = LinkFileStatus::Complete;
     return nCount;
 }
