@@ -119,6 +119,7 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
     // grouped by list first (a counting sort that keeps their order) and each list is then filled
     // in one go.
     const std::size_t nSlots = m_Nodes.size();
+    const bool bUndirected = m_bDirected == 0;
     // Tables of a few bytes a map, in large blocks like the lists themselves.
     std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> starts(nSlots + 1, 0);
     // A graph read from a file has every slot active, which spares a look at two random nodes
@@ -128,7 +129,7 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
                     [](const MapNode& node) { return node.GetIndex() != INVALID_NODE_INDEX; });
     for (std::size_t k = 0; k < pairs.size(); ++k)
     {
-        if (m_bDirected == 0 && k + PREFETCH_AHEAD < pairs.size())
+        if (bUndirected && k + PREFETCH_AHEAD < pairs.size())
         {
             // The pairs' first maps come in runs; their second maps are all over the table.
             const int nAhead = pairs[k + PREFETCH_AHEAD].second;
@@ -144,7 +145,7 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
             continue;
         }
         ++starts[static_cast<std::size_t>(nFrom) + 1];
-        if (m_bDirected == 0)
+        if (bUndirected)
             ++starts[static_cast<std::size_t>(nTo) + 1];
     }
     for (std::size_t i = 0; i < nSlots; ++i)
@@ -157,10 +158,10 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
         {
             // The second map's place in next first, then, once that is at hand, its place in
             // targets.
-            if (m_bDirected == 0 && k + 2 * PREFETCH_AHEAD < pairs.size() &&
+            if (bUndirected && k + 2 * PREFETCH_AHEAD < pairs.size() &&
                 pairs[k + 2 * PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
                 PrefetchForWrite(next.data() + pairs[k + 2 * PREFETCH_AHEAD].second);
-            if (m_bDirected == 0 && k + PREFETCH_AHEAD < pairs.size() &&
+            if (bUndirected && k + PREFETCH_AHEAD < pairs.size() &&
                 pairs[k + PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
                 PrefetchForWrite(targets.data() +
                                  next[static_cast<std::size_t>(pairs[k + PREFETCH_AHEAD].second)]);
@@ -168,7 +169,7 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
             if (nFrom == INVALID_NODE_INDEX)
                 continue;
             targets[next[static_cast<std::size_t>(nFrom)]++] = nTo;
-            if (m_bDirected == 0)
+            if (bUndirected)
                 targets[next[static_cast<std::size_t>(nTo)]++] = nFrom;
         }
     }
