@@ -1,5 +1,7 @@
 #include "SparseGraph.h"
 
+#include "memory/SideBySide.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -105,10 +107,120 @@ namespace
 // The bulk build spends its time on reads and writes at random places of tables of a few bytes
 // a map; asking for each place this many steps ahead keeps several of them on the way at once.
 constexpr std::size_t PREFETCH_AHEAD = 16;
+// From this many pairs on, the lists of the lower and the upper half of the maps are grouped on
+// two threads; below it the second thread costs more than it saves.
+constexpr std::size_t SPLIT_PAIRS = std::size_t{1} << 15;
 
 template <typename T> void PrefetchForWrite(const T* p)
 {
     __builtin_prefetch(p, 1);
+}
+
+// The events of the lists of maps nBegin to nEnd - 1, grouped by list in pair order: list i's
+// targets are targets[starts[i - nBegin]] up to targets[starts[i - nBegin + 1]].
+struct ListEvents
+{
+    std::size_t nBegin = 0;
+    std::size_t nEnd = 0;
+    std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> starts;
+    std::vector<int, LargeBlockAllocator<int>> targets;
+};
+
+// A counting sort that keeps the pairs' order. A pair whose first map is INVALID_NODE_INDEX is
+// skipped; every other pair names two maps of the graph. Each half reads all pairs and writes only
+// its own lists, so that the halves never touch the same place. Whether a pair's second map lies
+// in the half is a coin toss: its events go to a spare counter and a spare place instead of
+// through a branch.
+void GroupEvents(const EdgePairs& pairs, bool bUndirected, ListEvents& events)
+{
+    const std::size_t nBegin = events.nBegin, nLists = events.nEnd - events.nBegin;
+    // A map's list in this half's tables, nLists for the spare.
+    const auto slot = [nBegin, nLists](int nMap)
+    {
+        const std::size_t i = static_cast<std::size_t>(nMap) - nBegin;
+        return i < nLists ? i : nLists;
+    };
+    auto& starts = events.starts;
+    starts.assign(nLists + 2, 0);
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+    {
+        // The pairs' first maps come in runs; their second maps are all over the table.
+        if (bUndirected && k + PREFETCH_AHEAD < pairs.size())
+            PrefetchForWrite(starts.data() + slot(pairs[k + PREFETCH_AHEAD].second) + 1);
+        const auto [nFrom, nTo] = pairs[k];
+        if (nFrom == INVALID_NODE_INDEX)
+            continue;
+        ++starts[slot(nFrom) + 1];
+        if (bUndirected)
+            ++starts[slot(nTo) + 1];
+    }
+    for (std::size_t i = 0; i < nLists; ++i)
+        starts[i + 1] += starts[i];
+    starts.pop_back();
+    auto& targets = events.targets;
+    targets.resize(starts[nLists] + 1); // and the spare place
+    std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> next(starts.begin(),
+                                                                        starts.end());
+    const auto add = [&](std::size_t i, int nTarget)
+    {
+        targets[next[i]] = nTarget;
+        next[i] += i != nLists ? 1 : 0;
+    };
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+    {
+        // The second map's place in next first, then, once that is at hand, its place in
+        // targets.
+        if (bUndirected && k + 2 * PREFETCH_AHEAD < pairs.size() &&
+            pairs[k + 2 * PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
+            PrefetchForWrite(next.data() + slot(pairs[k + 2 * PREFETCH_AHEAD].second));
+        if (bUndirected && k + PREFETCH_AHEAD < pairs.size() &&
+            pairs[k + PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
+            PrefetchForWrite(targets.data() + next[slot(pairs[k + PREFETCH_AHEAD].second)]);
+        const auto [nFrom, nTo] = pairs[k];
+        if (nFrom == INVALID_NODE_INDEX)
+            continue;
+        add(slot(nFrom), nTo);
+        if (bUndirected)
+            add(slot(nTo), nFrom);
+    }
+    targets.pop_back();
+}
+
+// The duplicate rule of AddEdge: a target already in the list is skipped. A mark per map says
+// which list last took it, so the check costs the same for a hub as for any other list. The
+// targets each list keeps are packed to the front, and starts then bounds the kept ones, so that
+// the lists' room is known exactly: room that is never filled would still hold pages handed on to
+// it.
+template <typename Lists> void KeepNewTargets(const Lists& lists, ListEvents& events)
+{
+    const std::size_t nLists = events.nEnd - events.nBegin;
+    auto& starts = events.starts;
+    auto& targets = events.targets;
+    std::vector<int, LargeBlockAllocator<int>> listOf(lists.size(), INVALID_NODE_INDEX);
+    std::uint32_t nKept = 0, nNextBegin = 0;
+    for (std::size_t i = 0; i < nLists; ++i)
+    {
+        const std::uint32_t nBegin = nNextBegin, nEnd = starts[i + 1];
+        nNextBegin = nEnd;
+        starts[i] = nKept;
+        if (nBegin == nEnd)
+            continue;
+        const int nList = static_cast<int>(events.nBegin + i);
+        for (const MapEdge& edge : lists[events.nBegin + i])
+            listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
+        for (std::uint32_t k = nBegin; k < nEnd; ++k)
+        {
+            if (k + PREFETCH_AHEAD < targets.size())
+                PrefetchForWrite(listOf.data() + targets[k + PREFETCH_AHEAD]);
+            int& nMark = listOf[static_cast<std::size_t>(targets[k])];
+            if (nMark != nList)
+            {
+                nMark = nList;
+                targets[nKept++] = targets[k];
+            }
+        }
+    }
+    starts[nLists] = nKept;
 }
 } // namespace
 
@@ -116,125 +228,113 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
 {
     // Each pair is an event for the list of its first map and, undirected, one for the list of
     // its second. A list's outcome depends only on its own events in pair order, so the events are
-    // grouped by list first (a counting sort that keeps their order) and each list is then filled
-    // in one go.
+    // grouped by list first and each list is then filled in one go.
     const std::size_t nSlots = m_Nodes.size();
     const bool bUndirected = m_bDirected == 0;
-    // Tables of a few bytes a map, in large blocks like the lists themselves.
-    std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> starts(nSlots + 1, 0);
     // A graph read from a file has every slot active, which spares a look at two random nodes
     // for every pair.
     const bool bAllActive =
         std::all_of(m_Nodes.begin(), m_Nodes.end(),
                     [](const MapNode& node) { return node.GetIndex() != INVALID_NODE_INDEX; });
-    for (std::size_t k = 0; k < pairs.size(); ++k)
+    // Files seldom hold a bad index, so one quick look for any comes before the pass that
+    // reports them.
+    const auto nMaps = static_cast<unsigned>(m_nNextNodeIndex);
+    bool bAnyOutside = false;
+    for (const auto& [nFrom, nTo] : pairs)
+        bAnyOutside |=
+            (static_cast<unsigned>(nFrom) >= nMaps) | (static_cast<unsigned>(nTo) >= nMaps);
+    if (bAnyOutside || !bAllActive)
     {
-        if (bUndirected && k + PREFETCH_AHEAD < pairs.size())
+        for (auto& [nFrom, nTo] : pairs)
         {
-            // The pairs' first maps come in runs; their second maps are all over the table.
-            const int nAhead = pairs[k + PREFETCH_AHEAD].second;
-            if (nAhead >= 0 && nAhead < m_nNextNodeIndex)
-                PrefetchForWrite(starts.data() + nAhead + 1);
-        }
-        auto& [nFrom, nTo] = pairs[k];
-        if (nFrom < 0 || nTo < 0 || nFrom >= m_nNextNodeIndex || nTo >= m_nNextNodeIndex ||
-            (!bAllActive && (!IsActive(nFrom) || !IsActive(nTo))))
-        {
-            AddEdge(MapEdge(nFrom, nTo, dCost)); // reports a bad index, adds nothing
-            nFrom = INVALID_NODE_INDEX;
-            continue;
-        }
-        ++starts[static_cast<std::size_t>(nFrom) + 1];
-        if (bUndirected)
-            ++starts[static_cast<std::size_t>(nTo) + 1];
-    }
-    for (std::size_t i = 0; i < nSlots; ++i)
-        starts[i + 1] += starts[i];
-    std::vector<int, LargeBlockAllocator<int>> targets(starts[nSlots]);
-    {
-        std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> next(starts.begin(),
-                                                                            starts.end() - 1);
-        for (std::size_t k = 0; k < pairs.size(); ++k)
-        {
-            // The second map's place in next first, then, once that is at hand, its place in
-            // targets.
-            if (bUndirected && k + 2 * PREFETCH_AHEAD < pairs.size() &&
-                pairs[k + 2 * PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
-                PrefetchForWrite(next.data() + pairs[k + 2 * PREFETCH_AHEAD].second);
-            if (bUndirected && k + PREFETCH_AHEAD < pairs.size() &&
-                pairs[k + PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
-                PrefetchForWrite(targets.data() +
-                                 next[static_cast<std::size_t>(pairs[k + PREFETCH_AHEAD].second)]);
-            const auto [nFrom, nTo] = pairs[k];
-            if (nFrom == INVALID_NODE_INDEX)
-                continue;
-            targets[next[static_cast<std::size_t>(nFrom)]++] = nTo;
-            if (bUndirected)
-                targets[next[static_cast<std::size_t>(nTo)]++] = nFrom;
-        }
-    }
-    // Given back before the lists are filled; "pairs = {}" would keep the capacity.
-    EdgePairs().swap(pairs);
-
-    // The duplicate rule of AddEdge: a target already in the list is skipped. A mark per map
-    // says which list last took it, so the check costs the same for a hub as for any other list.
-    // The targets each list keeps are packed to the front first, so that the lists' room is
-    // known exactly: room that is never filled would still hold pages handed on to it.
-    {
-        std::vector<int, LargeBlockAllocator<int>> listOf(nSlots, INVALID_NODE_INDEX);
-        std::uint32_t nKept = 0, nNextBegin = 0;
-        for (std::size_t i = 0; i < nSlots; ++i)
-        {
-            const std::uint32_t nBegin = nNextBegin, nEnd = starts[i + 1];
-            nNextBegin = nEnd;
-            starts[i] = nKept;
-            if (nBegin == nEnd)
-                continue;
-            const int nList = static_cast<int>(i);
-            for (const MapEdge& edge : m_EdgeLists[i])
-                listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
-            for (std::uint32_t k = nBegin; k < nEnd; ++k)
+            if (nFrom < 0 || nTo < 0 || nFrom >= m_nNextNodeIndex || nTo >= m_nNextNodeIndex ||
+                !IsActive(nFrom) || !IsActive(nTo))
             {
-                if (k + PREFETCH_AHEAD < targets.size())
-                    PrefetchForWrite(listOf.data() + targets[k + PREFETCH_AHEAD]);
-                int& nMark = listOf[static_cast<std::size_t>(targets[k])];
-                if (nMark != nList)
-                {
-                    nMark = nList;
-                    targets[nKept++] = targets[k];
-                }
+                AddEdge(MapEdge(nFrom, nTo, dCost)); // reports a bad index, adds nothing
+                nFrom = INVALID_NODE_INDEX;
             }
         }
-        starts[nSlots] = nKept;
     }
-    // Room for every list that gains edges, as long as it becomes.
-    std::size_t nRoom = starts[nSlots];
-    for (std::size_t i = 0; i < nSlots; ++i)
+
+    const bool bSplit = pairs.size() >= SPLIT_PAIRS && nSlots > 1 && HasSecondCore();
+    std::vector<ListEvents> halves(bSplit ? 2 : 1);
+    halves.front().nEnd = bSplit ? nSlots / 2 : nSlots;
+    if (bSplit)
     {
-        if (starts[i] != starts[i + 1])
-            nRoom += m_EdgeLists[i].size();
+        halves.back().nBegin = nSlots / 2;
+        halves.back().nEnd = nSlots;
+    }
+    const auto inEachHalf = [&halves](auto&& job)
+    {
+        if (halves.size() == 1)
+            job(halves.front());
+        else
+            RunSideBySide([&] { job(halves.back()); }, [&] { job(halves.front()); });
+    };
+    inEachHalf([&](ListEvents& half) { GroupEvents(pairs, bUndirected, half); });
+    // Given back before the lists are filled; "pairs = {}" would keep the capacity.
+    EdgePairs().swap(pairs);
+    inEachHalf([this](ListEvents& half) { KeepNewTargets(m_EdgeLists, half); });
+
+    // Room for every list that gains edges, as long as it becomes.
+    std::size_t nRoom = 0;
+    for (const ListEvents& half : halves)
+    {
+        nRoom += half.starts.back();
+        for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
+        {
+            if (half.starts[i - half.nBegin] != half.starts[i - half.nBegin + 1])
+                nRoom += m_EdgeLists[i].size();
+        }
     }
     m_pEdgeArena->Prepare(nRoom);
-    for (std::size_t i = 0; i < nSlots; ++i)
+    // The room is taken here, list by list in index order, as the arena hands it out on one
+    // thread only; the lists themselves are then filled in their halves at once.
+    std::vector<std::pair<int, std::size_t>> hubs; // the lists that become hubs, their old length
+    for (const ListEvents& half : halves)
     {
-        const std::uint32_t nBegin = starts[i], nEnd = starts[i + 1];
-        if (nBegin == nEnd)
-            continue;
-        const int nList = static_cast<int>(i);
-        EdgeList& edges = m_EdgeLists[i];
-        const std::size_t nOld = edges.size();
-        edges.reserve(nOld + (nEnd - nBegin));
-        if (m_pChangeLog != nullptr)
+        for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
         {
-            for (std::uint32_t k = nBegin; k < nEnd; ++k)
-                AppendEdge(MapEdge(nList, targets[k], dCost));
-            continue;
+            const std::size_t nGained =
+                half.starts[i - half.nBegin + 1] - half.starts[i - half.nBegin];
+            if (nGained == 0)
+                continue;
+            EdgeList& edges = m_EdgeLists[i];
+            if (edges.size() + nGained >= HUB_INDEX_THRESHOLD)
+                hubs.emplace_back(static_cast<int>(i), edges.size());
+            edges.reserve(edges.size() + nGained);
         }
-        for (std::uint32_t k = nBegin; k < nEnd; ++k)
-            edges.emplace_back(nList, targets[k], dCost);
-        // The index a hub's list would have had from appending its edges one at a time.
-        if (edges.size() >= HUB_INDEX_THRESHOLD)
+    }
+    if (m_pChangeLog != nullptr)
+    {
+        // Logged in list order, as appending the lists one after another would log them.
+        for (const ListEvents& half : halves)
         {
+            for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
+            {
+                for (std::uint32_t k = half.starts[i - half.nBegin];
+                     k < half.starts[i - half.nBegin + 1]; ++k)
+                    AppendEdge(MapEdge(static_cast<int>(i), half.targets[k], dCost));
+            }
+        }
+    }
+    else
+    {
+        inEachHalf(
+            [this, dCost](const ListEvents& half)
+            {
+                for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
+                {
+                    EdgeList& edges = m_EdgeLists[i];
+                    for (std::uint32_t k = half.starts[i - half.nBegin];
+                         k < half.starts[i - half.nBegin + 1]; ++k)
+                        edges.emplace_back(static_cast<int>(i), half.targets[k], dCost);
+                }
+            });
+        // The index a hub's list would have had from appending its edges one at a time.
+        for (const auto& [nList, nOld] : hubs)
+        {
+            const EdgeList& edges = m_EdgeLists[static_cast<std::size_t>(nList)];
             std::unordered_set<int>& hub = m_HubTargets[nList];
             for (std::size_t e = nOld >= HUB_INDEX_THRESHOLD ? nOld : 0; e < edges.size(); ++e)
                 hub.insert(edges[e].GetTo());

@@ -261,6 +261,14 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
     EdgePairs mixed; // enough pairs that every loop looks ahead, bad indices and repeats among them
     for (int i = 0; i < 300; ++i)
         mixed.emplace_back((i * 37) % 70 - 3, (i * 11 + 5) % 69 - 2);
+    // Enough pairs that the lists of the two halves of the maps are grouped at once, with pairs
+    // inside each half and across them.
+    EdgePairs large, largeWithBad;
+    for (int i = 0; i < 40000; ++i)
+    {
+        large.emplace_back((i * 7919) % 64, (i * 5003 + 13) % 61);
+        largeWithBad.emplace_back((i * 7919) % 67 - 1, (i * 5003 + 13) % 71 - 2);
+    }
     struct Case
     {
         const char* name;
@@ -277,6 +285,9 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
         {"a hub", false, {}, hub},
         {"many pairs, bad ones among them", false, {{3, 1}}, mixed},
         {"many pairs, bad ones among them, directed", true, {{3, 1}}, mixed},
+        {"pairs for two threads", false, {{3, 1}, {40, 2}}, large},
+        {"pairs for two threads, directed", true, {{3, 1}, {40, 2}}, large},
+        {"pairs for two threads, bad ones among them", false, {{3, 1}}, largeWithBad},
     };
     for (const Case& c : cases)
     {
