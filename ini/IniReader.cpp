@@ -4,6 +4,16 @@
 
 #include "ini/FileBytes.h"
 #include "ini/IniLines.h"
+#include "memory/SideBySide.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// From this many entries in all, the sections are sorted on two threads.
+constexpr std::size_t SHARED_SORT_ENTRIES = std::size_t{1} << 15;
+} // namespace
 
 // Applies the line rules to whole lines; the current section is its only state.
 class IniLineReader
@@ -14,13 +24,49 @@ public:
     void ReadAll(std::string_view bytes)
     {
         m_Splitter.Split(bytes, true, [this](const IniLine& line) { ReadLine(line); });
-        for (std::size_t i = 0; i < m_Document.m_Sections.m_Sorted.Size(); ++i)
-            m_Document.m_Sections.m_Sorted[i].SortReadEntries();
-        for (std::size_t i = 0; i < m_Document.m_Sections.m_LateStorage.Size(); ++i)
-            m_Document.m_Sections.m_LateStorage[i].SortReadEntries();
+        SortSections();
     }
 
 private:
+    // Sections sort apart from each other: a large file's are shared out between two threads,
+    // the largest first, each to the one with fewer entries so far.
+    void SortSections()
+    {
+        std::vector<IniSection*> sections;
+        std::size_t nEntries = 0;
+        for (auto* pStorage :
+             {&m_Document.m_Sections.m_Sorted, &m_Document.m_Sections.m_LateStorage})
+        {
+            for (std::size_t i = 0; i < pStorage->Size(); ++i)
+            {
+                sections.push_back(&(*pStorage)[i]);
+                nEntries += sections.back()->EntryCount();
+            }
+        }
+        const auto sortAll = [](const std::vector<IniSection*>& some)
+        {
+            for (IniSection* pSection : some)
+                pSection->SortReadEntries();
+        };
+        if (nEntries < SHARED_SORT_ENTRIES || sections.size() < 2 || !HasSecondCore())
+        {
+            sortAll(sections);
+            return;
+        }
+        std::sort(sections.begin(), sections.end(),
+                  [](const IniSection* a, const IniSection* b)
+                  { return a->EntryCount() > b->EntryCount(); });
+        std::vector<IniSection*> shares[2];
+        std::size_t nShared[2] = {0, 0};
+        for (IniSection* pSection : sections)
+        {
+            const int nShare = nShared[0] <= nShared[1] ? 0 : 1;
+            shares[nShare].push_back(pSection);
+            nShared[nShare] += pSection->EntryCount();
+        }
+        RunSideBySide([&] { sortAll(shares[1]); }, [&] { sortAll(shares[0]); });
+    }
+
     void ReadLine(const IniLine& line)
     {
         if (line.kind == IniLineKind::Header)

@@ -138,33 +138,46 @@ TEST(IniReader, FailedLoadLeavesDocumentUnchanged)
     }
 }
 
-// Load reads a file in pieces; lines that cross a piece boundary, and a line longer than a
-// piece, must come out as Read gives them from one buffer.
 // Many keys in shuffled order, with repeats in other letter cases, shared long prefixes, zero bytes
-// and bytes above ASCII, read as a map keyed by NoCaseLess would hold them.
+// and bytes above ASCII, read as a map keyed by NoCaseLess would hold them. Enough in all that the
+// sections are sorted on two threads: one comes back after another, one is added behind a later
+// name.
 TEST(IniReader, ShuffledKeysSortLikeAMap)
 {
     std::mt19937 random(7);
-    const std::string stems[] = {"", "map", "MAP", "averyLongCommonPrefix_", "\xC3\x86r\xC3\xB8",
-                                 "a\0b"s, "a"};
-    std::string text = "[S]\n";
-    std::map<std::string, std::pair<std::string, std::string>, NoCaseLess> model;
-    for (int i = 0; i < 20000; ++i)
+    const std::string stems[] = {
+        "", "map", "MAP", "averyLongCommonPrefix_", "\xC3\x86r\xC3\xB8", "a\0b"s, "a"};
+    std::string text;
+    using Model = std::map<std::string, std::pair<std::string, std::string>, NoCaseLess>;
+    std::map<std::string, Model, NoCaseLess> model;
+    int nValue = 0;
+    for (const std::string section : {"S", "T", "A", "s"})
     {
-        std::string key = stems[random() % std::size(stems)] + std::to_string(random() % 3000);
-        if (random() % 2 == 0)
-            key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-        const std::string value = std::to_string(i);
-        text += key + "=" + value + "\n";
-        auto [it, bNew] = model.try_emplace(key, key, value);
-        it->second.second = value;
+        text += "[" + section + "]\n";
+        Model& entries = model.try_emplace(section).first->second;
+        for (int i = 0; i < 12000; ++i)
+        {
+            std::string key = stems[random() % std::size(stems)] + std::to_string(random() % 3000);
+            if (random() % 2 == 0)
+                key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+            const std::string value = std::to_string(nValue++);
+            text += key + "=" + value + "\n";
+            auto [it, bNew] = entries.try_emplace(key, key, value);
+            it->second.second = value;
+        }
     }
-    std::string expected = "[S]\n";
-    for (const auto& [key, entry] : model)
-        expected += entry.first + "=" + entry.second + "\n";
+    std::string expected;
+    for (const auto& [section, entries] : model)
+    {
+        expected += "[" + section + "]\n";
+        for (const auto& [key, entry] : entries)
+            expected += entry.first + "=" + entry.second + "\n";
+    }
     EXPECT_EQ(ReadDump(text), expected);
 }
 
+// Load reads a file in pieces; lines that cross a piece boundary, and a line longer than a
+// piece, must come out as Read gives them from one buffer.
 TEST(IniReader, LoadOfALargeFileMatchesRead)
 {
     std::string text = "\xEF\xBB\xBF[Big]\r\n";
