@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <future>
 #include <iterator>
 #include <new>
 #include <ostream>
@@ -46,9 +47,17 @@ int CannotRead(std::ostream& err, const std::string& strPath, const std::string&
     return CLI_CANNOT_OPEN;
 }
 
+// How OpenLinkFile leaves the names.
+enum class NameForm
+{
+    WellFormed, // as the editor's map list holds them
+    AsInFile    // for ReplaceIllFormedUtf8 to be called before any is shown
+};
+
 // Opens the file as the editor's Open does. On CLI_OK and CLI_NO_EDGES file holds a graph and one
-// name per map, each as the editor's map list holds it; every message has gone to err.
-int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
+// name per map; every message has gone to err.
+int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err,
+                 NameForm form = NameForm::WellFormed)
 {
     {
         IniDocument document;
@@ -67,7 +76,8 @@ int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err)
         err << "Too many maps in [List] section.\n";
         return CLI_TOO_MANY_MAPS;
     }
-    file.names.ReplaceIllFormedUtf8();
+    if (form == NameForm::WellFormed)
+        file.names.ReplaceIllFormedUtf8();
     if (file.status == LinkFileStatus::NoEdges)
     {
         err << "Cannot read [Edges] section.\n";
@@ -101,7 +111,7 @@ int Normalize(const std::string& strIn, const std::string& strOut, std::ostream&
 int Route(const std::string& strIn, int nFrom, int nTo, std::ostream& out, std::ostream& err)
 {
     LinkFile file;
-    if (const int nOpen = OpenLinkFile(strIn, file, err); !IsOpen(nOpen))
+    if (const int nOpen = OpenLinkFile(strIn, file, err, NameForm::AsInFile); !IsOpen(nOpen))
         return nOpen;
     const int nCount = file.pGraph->NodeSlotCount();
     if (nCount == 0)
@@ -109,10 +119,18 @@ int Route(const std::string& strIn, int nFrom, int nTo, std::ostream& out, std::
     if (nFrom < 0 || nFrom >= nCount || nTo < 0 || nTo >= nCount)
         return UsageError(err,
                           "FROM and TO must be maps from 0 to " + std::to_string(nCount - 1) + ".");
-    out << PathFinderText(*file.pGraph, nFrom, nTo,
-                          [&file](int nMap)
-                          { return std::string(file.names[static_cast<std::size_t>(nMap)]); })
-        << '\n';
+    // Only the route's text needs the names, so they are made well-formed beside the search.
+    std::future<void> named = std::async(std::launch::async | std::launch::deferred,
+                                         [&file] { file.names.ReplaceIllFormedUtf8(); });
+    const std::string strRoute =
+        PathFinderText(*file.pGraph, nFrom, nTo,
+                       [&file, &named](int nMap)
+                       {
+                           named.wait();
+                           return std::string(file.names[static_cast<std::size_t>(nMap)]);
+                       });
+    named.get();
+    out << strRoute << '\n';
     return CLI_OK;
 }
 

@@ -203,6 +203,8 @@ TEST_F(CliFiles, NormalizeRepairsAsOpenAndWritesAsSave)
                                           "2_name= Bad \xEF\xBF\xBD name\r\n"
                                           "3_name=Gate\r\n"
                                           "Count=4\r\n");
+    // A route shows the names as the file is saved with them.
+    EXPECT_EQ(RunCliWith({"route", in, "2", "3"}).out, " Bad \xEF\xBF\xBD name-->Gate\n");
 
     const CliRun noEdges = RunCliWith({"normalize", Example("missing-edges.ini"), Path("e.ini")});
     EXPECT_EQ(noEdges.nExit, CLI_NO_EDGES);
