@@ -21,6 +21,13 @@ inline constexpr std::string_view FILE_TOO_LARGE_CAUSE = "the file is larger tha
 // error) or is too long, with bytes then empty and *pCause (when given) saying why in the
 // system's words.
 bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause = nullptr);
+// The same, for a reader that starts on the text before all of it is in: while a regular file is
+// read, arrived(pData, nBytes) is called on the reading thread each time more of it has come,
+// with the first nBytes of the file at pData. They stay there, as they are, until the read ends;
+// they are then the first bytes of bytes only if bytes.Data() is still pData (a file that grew
+// while it was read is joined from pieces elsewhere).
+bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause,
+                   const std::function<void(const char* pData, std::size_t nBytes)>& arrived);
 
 // Makes the file hold exactly bytes, or leaves it as it was. The bytes go to a temporary file in
 // the target's folder, which is synced and then renamed over the target, so no reader ever sees

@@ -293,6 +293,12 @@ void UseNamedTempFilesOnly(bool bNamedOnly)
 
 bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause)
 {
+    return ReadFileBytes(strPath, bytes, pCause, [](const char*, std::size_t) {});
+}
+
+bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause,
+                   const std::function<void(const char* pData, std::size_t nBytes)>& arrived)
+{
     bytes.Free();
     FileDescriptor file(::open(strPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0)
@@ -310,7 +316,7 @@ bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* p
         nKnownSize,
         [&file](char* pBuffer, std::size_t nLimit, std::size_t& nRead)
         { return ReadUpTo(file.Get(), pBuffer, nLimit, nRead); },
-        FailWithErrno, bytes, pCause);
+        FailWithErrno, arrived, bytes, pCause);
 }
 
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)

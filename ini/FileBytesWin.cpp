@@ -260,6 +260,12 @@ void UseNamedTempFilesOnly(bool)
 
 bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause)
 {
+    return ReadFileBytes(strPath, bytes, pCause, [](const char*, std::size_t) {});
+}
+
+bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause,
+                   const std::function<void(const char* pData, std::size_t nBytes)>& arrived)
+{
     bytes.Free();
     std::wstring path;
     if (!WidePath(strPath, path))
@@ -284,7 +290,7 @@ bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* p
         nKnownSize,
         [&file](char* pBuffer, std::size_t nLimit, std::size_t& nRead)
         { return ReadUpTo(file.Get(), pBuffer, nLimit, nRead); },
-        FailWithLastError, bytes, pCause);
+        FailWithLastError, arrived, bytes, pCause);
 }
 
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)

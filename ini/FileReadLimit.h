@@ -5,6 +5,7 @@
 #include "ini/ByteBuffer.h"
 #include "ini/FileBytes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,16 +14,18 @@
 #include <vector>
 
 // Reads a whole input into bytes. With nKnownSize (a regular file) an input over the limit is
-// refused before any read and the rest is read in one piece; otherwise, or when the file grew
-// since, blocks are read and joined once at the end, so memory never holds much more than the
-// input. readUpTo(pBuffer, nLimit, nRead) reads until the end or nLimit bytes; when it fails,
-// readFailed(pCause) words the system's error and returns false. False on any failure, with bytes
-// empty and *pCause (when given) saying why.
-template <typename ReadUpTo, typename ReadFailed>
+// refused before any read and the rest is read into bytes in pieces, arrived(pData, nBytes)
+// called after each; otherwise, or when the file grew since, blocks are read and joined once at
+// the end, so memory never holds much more than the input. readUpTo(pBuffer, nLimit, nRead) reads
+// until the end or nLimit bytes; when it fails, readFailed(pCause) words the system's error and
+// returns false. False on any failure, with bytes empty and *pCause (when given) saying why.
+template <typename ReadUpTo, typename ReadFailed, typename Arrived>
 bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
-                     ReadFailed readFailed, ByteBuffer& bytes, std::string* pCause)
+                     ReadFailed readFailed, Arrived arrived, ByteBuffer& bytes, std::string* pCause)
 {
     constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024 * 1024;
+    // Small enough that a reader of the arriving text starts soon after the read does.
+    constexpr std::size_t ARRIVAL_PIECE_SIZE = 2 * 1024 * 1024;
     auto tooLarge = [&]()
     {
         bytes.Free();
@@ -46,8 +49,18 @@ bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
         // One byte more than the size tells a file that grew since.
         bytes.ResizeForOverwrite(nSize + 1);
         std::size_t nRead = 0;
-        if (!readUpTo(bytes.Data(), bytes.Size(), nRead))
-            return failed();
+        for (;;)
+        {
+            const std::size_t nWanted = std::min(ARRIVAL_PIECE_SIZE, bytes.Size() - nRead);
+            std::size_t nPiece = 0;
+            if (!readUpTo(bytes.Data() + nRead, nWanted, nPiece))
+                return failed();
+            nRead += nPiece;
+            if (nPiece > 0)
+                arrived(static_cast<const char*>(bytes.Data()), nRead);
+            if (nPiece < nWanted || nRead == bytes.Size())
+                break;
+        }
         bytes.ResizeForOverwrite(nRead);
         if (nRead <= nSize)
             return true;
@@ -72,7 +85,8 @@ bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
     bytes.Reserve(nTotal);
     for (std::size_t i = 0; i < blocks.size(); ++i)
     {
-        bytes.Append(std::string_view(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast));
+        bytes.Append(
+            std::string_view(blocks[i].get(), i + 1 < blocks.size() ? READ_BLOCK_SIZE : nLast));
         blocks[i].reset();
     }
     return true;

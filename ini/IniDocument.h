@@ -441,6 +441,8 @@ private:
     IniSection* FindOrAddTrimmedSection(std::string_view name);
     // Takes bytes as the text of the cleared document and reads it.
     void ReadBuffer(ByteBuffer bytes);
+    // Load into a document that is empty.
+    bool LoadAsItArrives(const std::string& path, std::string* pCause);
     // The length of Write's text.
     std::size_t TextSize() const;
     // Text is a std::string or a ByteBuffer; nSize is TextSize().

@@ -7,6 +7,9 @@
 #include "memory/SideBySide.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -23,9 +26,16 @@ public:
 
     void ReadAll(std::string_view bytes)
     {
-        m_Splitter.Split(bytes, true, [this](const IniLine& line) { ReadLine(line); });
-        SortSections();
+        ReadLines(bytes, true);
+        Finish();
     }
+    // Reads the lines bytes ends; with bAtEnd the rest is the last line. Returns how many bytes
+    // that took. The bytes must stay until the document is cleared.
+    std::size_t ReadLines(std::string_view bytes, bool bAtEnd)
+    {
+        return m_Splitter.Split(bytes, bAtEnd, [this](const IniLine& line) { ReadLine(line); });
+    }
+    void Finish() { SortSections(); }
 
 private:
     // Sections sort apart from each other: a large file's are shared out between two threads,
@@ -109,11 +119,106 @@ void IniDocument::Read(std::string_view bytes)
 
 bool IniDocument::Load(const std::string& path, std::string* pCause)
 {
+    if (m_Sections.size() == 0 && m_Bytes.Size() == 0 && m_Kept.empty())
+        return LoadAsItArrives(path, pCause);
     // The file is read whole before the document changes, so a failure leaves it as it was.
     ByteBuffer bytes;
     if (!ReadFileBytes(path, bytes, pCause))
         return false;
     Clear();
     ReadBuffer(std::move(bytes));
+    return true;
+}
+
+// An empty document has nothing to keep on a failure but its emptiness, so its lines are read as
+// the file arrives: a large file is then read on a second thread while the first takes in its
+// lines, instead of before.
+bool IniDocument::LoadAsItArrives(const std::string& path, std::string* pCause)
+{
+    struct Arrivals
+    {
+        std::mutex mutex;
+        std::condition_variable more;
+        const char* pData = nullptr;
+        std::size_t nBytes = 0;
+        bool bDone = false;
+    } arrivals;
+    ByteBuffer bytes;
+    bool bRead = false;
+    std::string strCause;
+    const auto read = [&]
+    {
+        const auto done = [&arrivals]
+        {
+            {
+                const std::lock_guard<std::mutex> lock(arrivals.mutex);
+                arrivals.bDone = true;
+            }
+            arrivals.more.notify_one();
+        };
+        try
+        {
+            bRead = ReadFileBytes(path, bytes, &strCause,
+                                  [&arrivals](const char* pData, std::size_t nBytes)
+                                  {
+                                      {
+                                          const std::lock_guard<std::mutex> lock(arrivals.mutex);
+                                          arrivals.pData = pData;
+                                          arrivals.nBytes = nBytes;
+                                      }
+                                      arrivals.more.notify_one();
+                                  });
+        }
+        catch (...)
+        {
+            done();
+            throw;
+        }
+        done();
+    };
+    IniLineReader reader(*this);
+    const char* pTaken = nullptr;
+    std::size_t nTaken = 0;
+    const auto take = [&]
+    {
+        std::unique_lock<std::mutex> lock(arrivals.mutex);
+        for (std::size_t nSeen = 0;;)
+        {
+            arrivals.more.wait(lock, [&] { return arrivals.bDone || arrivals.nBytes > nSeen; });
+            if (arrivals.bDone || (pTaken != nullptr && arrivals.pData != pTaken))
+                return; // the rest is taken from the whole text
+            pTaken = arrivals.pData;
+            nSeen = arrivals.nBytes;
+            lock.unlock();
+            nTaken += reader.ReadLines(std::string_view(pTaken + nTaken, nSeen - nTaken), false);
+            lock.lock();
+        }
+    };
+    try
+    {
+        RunSideBySide(read, take);
+    }
+    catch (...)
+    {
+        Clear();
+        throw;
+    }
+    if (!bRead)
+    {
+        Clear();
+        if (pCause != nullptr)
+            *pCause = std::move(strCause);
+        return false;
+    }
+    if (nTaken > 0 && bytes.Data() != pTaken)
+    {
+        // The file grew while it was read, and its text was joined elsewhere.
+        Clear();
+        ReadBuffer(std::move(bytes));
+        return true;
+    }
+    m_Bytes = std::move(bytes);
+    reader.ReadLines(m_Bytes.View().substr(nTaken), true);
+    reader.Finish();
     return true;
 }

@@ -176,26 +176,31 @@ TEST(IniReader, ShuffledKeysSortLikeAMap)
     EXPECT_EQ(ReadDump(text), expected);
 }
 
-// Load reads a file in pieces; lines that cross a piece boundary, and a line longer than a
-// piece, must come out as Read gives them from one buffer.
+// Load reads a file in pieces, into an empty document while they arrive; lines that cross a piece
+// boundary, and a line longer than a piece, must come out as Read gives them from one buffer, into
+// an empty document as into one with content.
 TEST(IniReader, LoadOfALargeFileMatchesRead)
 {
     std::string text = "\xEF\xBB\xBF[Big]\r\n";
-    for (int i = 0; i < 40000; ++i)
+    for (int i = 0; i < 150000; ++i)
         text += "key" + std::to_string(i) + "=value " + std::to_string(i * 7) + "\r\n";
-    text += "long=" + std::string(700000, 'x') + "\r\n[Next]\r\nlast=no line feed";
+    text += "long=" + std::string(5000000, 'x') + "\r\n[Next]\r\nlast=no line feed";
     TempFolder folder;
     const std::string path = folder / "big.ini";
     WriteBytes(path, text);
 
-    IniDocument loaded;
-    ASSERT_TRUE(loaded.Load(path));
     IniDocument read;
     read.Read(text);
+    IniDocument loaded;
+    ASSERT_TRUE(loaded.Load(path));
     EXPECT_EQ(Dump(loaded), Dump(read));
-    EXPECT_EQ(loaded.FindSection("big")->EntryCount(), 40001u);
+    EXPECT_EQ(loaded.FindSection("big")->EntryCount(), 150001u);
     EXPECT_EQ(loaded.FindSection("big")->GetDocument(), &loaded);
     EXPECT_EQ(loaded.FindSection("next")->FindEntry("last")->GetValue(), "no line feed");
+    IniDocument reloaded;
+    reloaded.Read("[Old]\nk=v\n");
+    ASSERT_TRUE(reloaded.Load(path));
+    EXPECT_EQ(Dump(reloaded), Dump(read));
 }
 
 // A file can hold more than its size says (the system's own files report 0) or grow while it is
