@@ -3,6 +3,7 @@
 #include "ini/FileBytes.h"
 #include "ini/IniText.h"
 #include "memory/LargeBlock.h"
+#include "memory/SideBySide.h"
 
 #include <algorithm>
 #include <charconv>
@@ -109,35 +110,20 @@ namespace
 {
 // How many [Edges] lines ahead of the one being read its text is fetched.
 constexpr std::size_t LINES_AHEAD = 8;
+// From this many [Edges] lines on, the names and the pairs are read on two threads.
+constexpr std::size_t SPLIT_LINES = std::size_t{1} << 14;
 
-// Everything the graph is built from: the status and the names, with the pairs of [Edges] in file
-// order when the status is Complete. Returns the number of maps, -1 when there is no graph to
-// build.
-// pRead, when given, is the document itself, whose [List] entries go once the names are out.
-int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file, EdgePairs& pairs)
+// Map i's name is the value of its "<i>_name" key; an absent name still takes its place, so that
+// names[i] stays the name of map i.
+void ReadNames(const IniSection& list, int nCount, MapNames& names, std::vector<int>& absentNames)
 {
-    const IniSection* pList = document.FindSection("List");
-    if (pList == nullptr)
-    {
-        file.status = LinkFileStatus::NoList;
-        return -1;
-    }
-    const IniEntry* pCount = pList->FindEntry("Count");
-    const int nCount = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
-    if (nCount > MAX_MAP_COUNT)
-    {
-        file.status = LinkFileStatus::TooManyMaps;
-        return -1;
-    }
-
-    // An absent name still takes its place, so that names[i] stays the name of map i.
-    file.names.Resize(static_cast<std::size_t>(nCount));
+    names.Resize(static_cast<std::size_t>(nCount));
     std::size_t nNameBytes = 0;
-    for (const auto& [key, pEntry] : pList->Entries())
+    for (const auto& [key, pEntry] : list.Entries())
         nNameBytes += pEntry->GetValueRef().size();
-    file.names.ReserveText(nNameBytes);
+    names.ReserveText(nNameBytes);
     std::vector<bool> named(static_cast<std::size_t>(nCount), false);
-    for (const auto& [key, pEntry] : pList->Entries())
+    for (const auto& [key, pEntry] : list.Entries())
     {
         const int i = KeyIndex(key, NAME_KEY_SUFFIX);
         if (i >= 0 && i < nCount)
@@ -145,68 +131,126 @@ int ReadLayout(const IniDocument& document, IniDocument* pRead, LinkFile& file, 
             // A name ends at a zero byte, as the map lists show it, so that every view of the
             // world and every save agree on it.
             const std::string_view value = pEntry->GetValueRef();
-            file.names.Set(static_cast<std::size_t>(i), value.substr(0, value.find('\0')));
+            names.Set(static_cast<std::size_t>(i), value.substr(0, value.find('\0')));
             named[static_cast<std::size_t>(i)] = true;
         }
     }
     for (int i = 0; i < nCount; ++i)
     {
         if (!named[static_cast<std::size_t>(i)])
-            file.absentNames.push_back(i);
+            absentNames.push_back(i);
     }
-    if (pRead != nullptr)
-        pRead->ClearEntries(pRead->FindSection("List"));
+}
 
-    const IniSection* pEdges = document.FindSection("Edges");
-    if (pEdges == nullptr)
-    {
-        file.status = LinkFileStatus::NoEdges;
-        return nCount;
-    }
-    // Lines are read in number order up to the first gap, and that order decides the order of
-    // every edge list. A run without a gap cannot be longer than the section.
-    std::vector<const IniEntry*, LargeBlockAllocator<const IniEntry*>> lines(pEdges->EntryCount(),
-                                                                             nullptr);
-    for (const auto& [key, pEntry] : pEdges->Entries())
+// The text of each line, so that the section's entries can go before the pairs are read.
+using EdgeLines = std::vector<std::string_view, LargeBlockAllocator<std::string_view>>;
+
+// The [Edges] lines in number order from line 0 up to the first gap, which is the order that
+// decides the order of every edge list.
+EdgeLines NumberLines(const IniSection& edges)
+{
+    // A run without a gap cannot be longer than the section.
+    EdgeLines lines(edges.EntryCount());
+    std::vector<bool> present(lines.size(), false);
+    for (const auto& [key, pEntry] : edges.Entries())
     {
         const int n = KeyIndex(key, {});
         if (n >= 0 && static_cast<std::size_t>(n) < lines.size())
-            lines[static_cast<std::size_t>(n)] = pEntry.get();
+        {
+            lines[static_cast<std::size_t>(n)] = pEntry->GetValueRef();
+            present[static_cast<std::size_t>(n)] = true;
+        }
     }
-    // Every pair is read before the graph is built, so that each edge list is sized once.
-    std::size_t nLines = 0, nBytes = 0;
-    for (; nLines < lines.size() && lines[nLines] != nullptr; ++nLines)
-        nBytes += lines[nLines]->GetValueRef().size();
+    lines.resize(static_cast<std::size_t>(std::find(present.begin(), present.end(), false) -
+                                          present.begin()));
+    return lines;
+}
+
+// Every pair is read before the graph is built, so that each edge list is sized once.
+EdgePairs ReadPairs(const EdgeLines& lines, int nCount)
+{
     // k pairs on a line take at least 4k - 1 bytes ("1;2;3;4"); pages never used stay free.
-    pairs.reserve((nBytes + nLines) / 4 + 1);
-    for (std::size_t n = 0; n < nLines; ++n)
+    std::size_t nBytes = 0;
+    for (const std::string_view line : lines)
+        nBytes += line.size();
+    EdgePairs pairs;
+    pairs.reserve((nBytes + lines.size()) / 4 + 1);
+    for (std::size_t n = 0; n < lines.size(); ++n)
     {
         // A large file's text is long out of the cache by now; it is asked for a few lines
-        // ahead, as each line is reached through its entry.
-        if (n + LINES_AHEAD < nLines)
-            __builtin_prefetch(lines[n + LINES_AHEAD]->GetValueRef().data());
-        ReadConnections(lines[n]->GetValueRef(), nCount, pairs);
+        // ahead.
+        if (n + LINES_AHEAD < lines.size())
+            __builtin_prefetch(lines[n + LINES_AHEAD].data());
+        ReadConnections(lines[n], nCount, pairs);
     }
-    file.status = LinkFileStatus::Complete;
-    return nCount;
+    return pairs;
 }
-} // namespace
 
-namespace
-{
-// pRead, when given, is the document itself, cleared before the graph is built.
+// pRead, when given, is the document itself, which gives its memory back as soon as its text is
+// read: [List]'s entries go once the names are out, and the rest before the graph is built.
 LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
 {
-    // The pairs are read into the pages [List]'s entries leave, and the graph is built from the
-    // pages the rest of the document leaves.
+    // Each table is built in the pages the ones freed before it leave.
     const LargeBlockReuse reuse;
     LinkFile file;
+    const IniSection* pList = document.FindSection("List");
+    if (pList == nullptr)
+    {
+        file.status = LinkFileStatus::NoList;
+        return file;
+    }
+    const IniEntry* pCount = pList->FindEntry("Count");
+    const int nCount = pCount ? std::max(0, ReadMapIndex(pCount->GetValueRef())) : 0;
+    if (nCount > MAX_MAP_COUNT)
+    {
+        file.status = LinkFileStatus::TooManyMaps;
+        return file;
+    }
+    const IniSection* pEdges = document.FindSection("Edges");
+    file.status = pEdges != nullptr ? LinkFileStatus::Complete : LinkFileStatus::NoEdges;
+
+    // The names and the pairs come from sections apart: a large file's are read on two threads
+    // at once. Each thread fills tables of its own and hands them over at its end, as tables side
+    // by side would have the two contend for the cache line that holds both.
+    const auto readNames = [&]
+    {
+        MapNames names;
+        std::vector<int> absentNames;
+        ReadNames(*pList, nCount, names, absentNames);
+        file.names = std::move(names);
+        file.absentNames = std::move(absentNames);
+    };
     EdgePairs pairs;
-    const int nCount = ReadLayout(document, pRead, file, pairs);
+    const auto readPairs = [&]
+    {
+        if (pEdges == nullptr)
+            return;
+        const EdgeLines lines = NumberLines(*pEdges);
+        // The pairs then take the pages of the section's entries.
+        if (pRead != nullptr)
+            pRead->ClearEntries(pRead->FindSection("Edges"));
+        EdgePairs own = ReadPairs(lines, nCount);
+        pairs = std::move(own);
+    };
+    const auto dropList = [pRead]
+    {
+        if (pRead != nullptr)
+            pRead->ClearEntries(pRead->FindSection("List"));
+    };
+    if (pEdges != nullptr && pEdges->EntryCount() >= SPLIT_LINES && HasSecondCore())
+    {
+        RunSideBySide(readPairs, readNames);
+        dropList();
+    }
+    else
+    {
+        readNames();
+        dropList(); // first, so that the tables of the pairs take its pages
+        readPairs();
+    }
     if (pRead != nullptr)
         pRead->Clear();
-    if (nCount < 0)
-        return file;
+
     file.pGraph = std::make_unique<SparseGraph>(false);
     file.pGraph->Reserve(nCount);
     for (int i = 0; i < nCount; ++i)

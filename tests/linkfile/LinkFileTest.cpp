@@ -509,3 +509,55 @@ TEST(LinkFile, TextWithoutADocumentCrossesItsPieces)
     EXPECT_FALSE(WriteLinkFileText(graph, names, refusing));
     EXPECT_EQ(refusing.nPieces, 1);
 }
+
+// A world large enough that its names and its pairs are read on two threads at once reads as its
+// lines say, from a document kept and from one read away: every name, the absent ones, and each
+// list in the order the lines give its connections, up to the first gap.
+TEST(LinkFile, LargeWorldReadsAsItsLinesSay)
+{
+    constexpr int MAPS = 30000, LINES = 25000;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> pick(0, MAPS - 1);
+    std::string text = "[List]\nCount=" + std::to_string(MAPS) + "\n";
+    std::vector<std::string> names(MAPS);
+    std::vector<int> absent;
+    for (int i = 0; i < MAPS; ++i)
+    {
+        if (i % 997 == 0)
+        {
+            absent.push_back(i);
+            continue;
+        }
+        names[static_cast<std::size_t>(i)] =
+            "Map " + std::to_string(i) + (i % 3 ? "" : " \xC3\xBC");
+        text += std::to_string(i) + "_name=" + names[static_cast<std::size_t>(i)] + "\n";
+    }
+    text += "[Edges]\n";
+    std::vector<std::pair<int, int>> connections;
+    for (int n = 0; n < LINES; ++n)
+    {
+        std::string line;
+        for (int k = 0; k < 1 + n % 3; ++k)
+        {
+            const int a = pick(random), b = pick(random);
+            connections.emplace_back(a, b);
+            line += std::to_string(a) + ";" + std::to_string(b) + ";";
+        }
+        if (n % 101 == 0)
+            line += std::to_string(MAPS) + ";1;"; // names no map
+        text += std::to_string(n) + "=" + line + (n % 7 == 0 ? "5" : "") + "\n";
+    }
+    text += std::to_string(LINES + 1) + "=1;2\n"; // after the gap
+    const SparseGraph expected = MakeGraph(MAPS, connections);
+
+    IniDocument kept, readAway;
+    kept.Read(text);
+    readAway.Read(text);
+    for (const LinkFile& file : {ReadLinkFile(kept), ReadLinkFile(std::move(readAway))})
+    {
+        EXPECT_EQ(file.status, LinkFileStatus::Complete);
+        EXPECT_EQ(file.names, names);
+        EXPECT_EQ(file.absentNames, absent);
+        EXPECT_EQ(Edges(*file.pGraph), Edges(expected));
+    }
+}
