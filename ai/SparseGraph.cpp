@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <span>
 
 // A failed check is reported and the operation returns with the graph unchanged: a damaged file
 // or a stale row must never take the editor down.
@@ -107,120 +108,111 @@ namespace
 // The bulk build spends its time on reads and writes at random places of tables of a few bytes
 // a map; asking for each place this many steps ahead keeps several of them on the way at once.
 constexpr std::size_t PREFETCH_AHEAD = 16;
-// From this many pairs on, the lists of the lower and the upper half of the maps are grouped on
-// two threads; below it the second thread costs more than it saves.
+// From this many pairs on, the build runs on two threads: each groups the events of one half of
+// the pairs, then keeps and fills the lists of one half of the maps. Below it the second thread
+// costs more than it saves.
 constexpr std::size_t SPLIT_PAIRS = std::size_t{1} << 15;
+
+using Counts = std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>>;
 
 template <typename T> void PrefetchForWrite(const T* p)
 {
     __builtin_prefetch(p, 1);
 }
 
-// The events of the lists of maps nBegin to nEnd - 1, grouped by list in pair order: list i's
-// targets are targets[starts[i - nBegin]] up to targets[starts[i - nBegin + 1]].
-struct ListEvents
+// A run of pairs and what grouping them takes: first the number of events of each list, then the
+// place the next event of each list goes to.
+struct PairRun
 {
-    std::size_t nBegin = 0;
+    std::size_t nFirst = 0;
     std::size_t nEnd = 0;
-    std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> starts;
-    std::vector<int, LargeBlockAllocator<int>> targets;
+    Counts places;         // one a map, and a spare for indices outside the maps
+    bool bOutside = false; // a pair names an index outside the maps
 };
 
-// A counting sort that keeps the pairs' order. A pair whose first map is INVALID_NODE_INDEX is
-// skipped; every other pair names two maps of the graph. Each half reads all pairs and writes only
-// its own lists, so that the halves never touch the same place. Whether a pair's second map lies
-// in the half is a coin toss: its events go to a spare counter and a spare place instead of
-// through a branch.
-void GroupEvents(const EdgePairs& pairs, bool bUndirected, ListEvents& events)
+// Counts the events of a run's pairs. A pair whose first map is INVALID_NODE_INDEX is skipped; any
+// other index outside the maps is counted in the spare and marks the run.
+void CountEvents(const EdgePairs& pairs, std::size_t nMaps, bool bUndirected, PairRun& run)
 {
-    const std::size_t nBegin = events.nBegin, nLists = events.nEnd - events.nBegin;
-    // A map's list in this half's tables, nLists for the spare.
-    const auto slot = [nBegin, nLists](int nMap)
+    run.places.assign(nMaps + 1, 0);
+    const auto slot = [nMaps](int nMap)
     {
-        const std::size_t i = static_cast<std::size_t>(nMap) - nBegin;
-        return i < nLists ? i : nLists;
+        const auto i = static_cast<std::size_t>(static_cast<unsigned>(nMap));
+        return i < nMaps ? i : nMaps;
     };
-    auto& starts = events.starts;
-    starts.assign(nLists + 2, 0);
-    for (std::size_t k = 0; k < pairs.size(); ++k)
+    bool bOutside = false;
+    for (std::size_t k = run.nFirst; k < run.nEnd; ++k)
     {
         // The pairs' first maps come in runs; their second maps are all over the table.
-        if (bUndirected && k + PREFETCH_AHEAD < pairs.size())
-            PrefetchForWrite(starts.data() + slot(pairs[k + PREFETCH_AHEAD].second) + 1);
+        if (bUndirected && k + PREFETCH_AHEAD < run.nEnd)
+            PrefetchForWrite(run.places.data() + slot(pairs[k + PREFETCH_AHEAD].second));
         const auto [nFrom, nTo] = pairs[k];
         if (nFrom == INVALID_NODE_INDEX)
             continue;
-        ++starts[slot(nFrom) + 1];
+        const std::size_t iFrom = slot(nFrom), iTo = slot(nTo);
+        bOutside |= (iFrom == nMaps) | (iTo == nMaps);
+        ++run.places[iFrom];
         if (bUndirected)
-            ++starts[slot(nTo) + 1];
+            ++run.places[iTo];
     }
-    for (std::size_t i = 0; i < nLists; ++i)
-        starts[i + 1] += starts[i];
-    starts.pop_back();
-    auto& targets = events.targets;
-    targets.resize(starts[nLists] + 1); // and the spare place
-    std::vector<std::uint32_t, LargeBlockAllocator<std::uint32_t>> next(starts.begin(),
-                                                                        starts.end());
-    const auto add = [&](std::size_t i, int nTarget)
-    {
-        targets[next[i]] = nTarget;
-        next[i] += i != nLists ? 1 : 0;
-    };
-    for (std::size_t k = 0; k < pairs.size(); ++k)
-    {
-        // The second map's place in next first, then, once that is at hand, its place in
-        // targets.
-        if (bUndirected && k + 2 * PREFETCH_AHEAD < pairs.size() &&
-            pairs[k + 2 * PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
-            PrefetchForWrite(next.data() + slot(pairs[k + 2 * PREFETCH_AHEAD].second));
-        if (bUndirected && k + PREFETCH_AHEAD < pairs.size() &&
-            pairs[k + PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
-            PrefetchForWrite(targets.data() + next[slot(pairs[k + PREFETCH_AHEAD].second)]);
-        const auto [nFrom, nTo] = pairs[k];
-        if (nFrom == INVALID_NODE_INDEX)
-            continue;
-        add(slot(nFrom), nTo);
-        if (bUndirected)
-            add(slot(nTo), nFrom);
-    }
-    targets.pop_back();
+    run.bOutside = bOutside;
 }
 
-// The duplicate rule of AddEdge: a target already in the list is skipped. A mark per map says
-// which list last took it, so the check costs the same for a hub as for any other list. The
-// targets each list keeps are packed to the front, and starts then bounds the kept ones, so that
-// the lists' room is known exactly: room that is never filled would still hold pages handed on to
-// it.
-template <typename Lists> void KeepNewTargets(const Lists& lists, ListEvents& events)
+// Puts every event of a run's pairs in its place, in pair order; none names a map outside.
+void PlaceEvents(const EdgePairs& pairs, bool bUndirected, PairRun& run, int* pTargets)
 {
-    const std::size_t nLists = events.nEnd - events.nBegin;
-    auto& starts = events.starts;
-    auto& targets = events.targets;
-    std::vector<int, LargeBlockAllocator<int>> listOf(lists.size(), INVALID_NODE_INDEX);
-    std::uint32_t nKept = 0, nNextBegin = 0;
-    for (std::size_t i = 0; i < nLists; ++i)
+    std::uint32_t* const pPlaces = run.places.data();
+    for (std::size_t k = run.nFirst; k < run.nEnd; ++k)
     {
-        const std::uint32_t nBegin = nNextBegin, nEnd = starts[i + 1];
-        nNextBegin = nEnd;
-        starts[i] = nKept;
-        if (nBegin == nEnd)
+        // The second map's place first, then, once that is at hand, the place it points at.
+        if (bUndirected && k + 2 * PREFETCH_AHEAD < run.nEnd &&
+            pairs[k + 2 * PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
+            PrefetchForWrite(pPlaces + pairs[k + 2 * PREFETCH_AHEAD].second);
+        if (bUndirected && k + PREFETCH_AHEAD < run.nEnd &&
+            pairs[k + PREFETCH_AHEAD].first != INVALID_NODE_INDEX)
+            PrefetchForWrite(pTargets + pPlaces[pairs[k + PREFETCH_AHEAD].second]);
+        const auto [nFrom, nTo] = pairs[k];
+        if (nFrom == INVALID_NODE_INDEX)
             continue;
-        const int nList = static_cast<int>(events.nBegin + i);
-        for (const MapEdge& edge : lists[events.nBegin + i])
-            listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
-        for (std::uint32_t k = nBegin; k < nEnd; ++k)
+        pTargets[pPlaces[nFrom]++] = nTo;
+        if (bUndirected)
+            pTargets[pPlaces[nTo]++] = nFrom;
+    }
+}
+
+// The duplicate rule of AddEdge for the lists of maps nBegin to nEnd - 1: a target already in
+// the list is skipped. A mark per map says which list last took it, so the check costs the same
+// for a hub as for any other list. List i's events are targets[starts[i]] up to
+// targets[starts[i + 1]]; the ones it keeps are moved to the front of them and counted in kept[i].
+template <typename Lists>
+void KeepNewTargets(const Lists& lists, std::size_t nBegin, std::size_t nEnd, const Counts& starts,
+                    int* pTargets, Counts& kept)
+{
+    std::vector<int, LargeBlockAllocator<int>> listOf(lists.size(), INVALID_NODE_INDEX);
+    const std::uint32_t nLast = starts[nEnd];
+    for (std::size_t i = nBegin; i < nEnd; ++i)
+    {
+        const std::uint32_t nFirst = starts[i], nAfter = starts[i + 1];
+        std::uint32_t nKept = nFirst;
+        if (nFirst != nAfter)
         {
-            if (k + PREFETCH_AHEAD < targets.size())
-                PrefetchForWrite(listOf.data() + targets[k + PREFETCH_AHEAD]);
-            int& nMark = listOf[static_cast<std::size_t>(targets[k])];
-            if (nMark != nList)
+            const int nList = static_cast<int>(i);
+            for (const MapEdge& edge : lists[i])
+                listOf[static_cast<std::size_t>(edge.GetTo())] = nList;
+            for (std::uint32_t k = nFirst; k < nAfter; ++k)
             {
-                nMark = nList;
-                targets[nKept++] = targets[k];
+                if (k + PREFETCH_AHEAD < nLast)
+                    PrefetchForWrite(listOf.data() + pTargets[k + PREFETCH_AHEAD]);
+                int& nMark = listOf[static_cast<std::size_t>(pTargets[k])];
+                if (nMark != nList)
+                {
+                    nMark = nList;
+                    pTargets[nKept++] = pTargets[k];
+                }
             }
         }
+        kept[i] = nKept - nFirst;
     }
-    starts[nLists] = nKept;
 }
 } // namespace
 
@@ -228,22 +220,38 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
 {
     // Each pair is an event for the list of its first map and, undirected, one for the list of
     // its second. A list's outcome depends only on its own events in pair order, so the events are
-    // grouped by list first and each list is then filled in one go.
+    // grouped by list first (a counting sort that keeps their order) and each list is then filled
+    // in one go.
     const std::size_t nSlots = m_Nodes.size();
     const bool bUndirected = m_bDirected == 0;
+    const bool bSplit = pairs.size() >= SPLIT_PAIRS && nSlots > 1 && HasSecondCore();
+    const auto inHalves = [bSplit](auto&& job)
+    {
+        if (bSplit)
+            RunSideBySide([&] { job(1); }, [&] { job(0); });
+        else
+            job(0);
+    };
+
+    std::vector<PairRun> runs(bSplit ? 2 : 1);
+    runs.front().nEnd = pairs.size();
+    if (bSplit)
+    {
+        runs.front().nEnd = pairs.size() / 2;
+        runs.back().nFirst = pairs.size() / 2;
+        runs.back().nEnd = pairs.size();
+    }
+    const auto countAll = [&]
+    { inHalves([&](int nRun) { CountEvents(pairs, nSlots, bUndirected, runs[nRun]); }); };
+    countAll();
     // A graph read from a file has every slot active, which spares a look at two random nodes
-    // for every pair.
+    // for every pair; and files seldom hold a bad index. Otherwise the bad pairs are reported
+    // in order and skipped, and the events counted again.
     const bool bAllActive =
         std::all_of(m_Nodes.begin(), m_Nodes.end(),
                     [](const MapNode& node) { return node.GetIndex() != INVALID_NODE_INDEX; });
-    // Files seldom hold a bad index, so one quick look for any comes before the pass that
-    // reports them.
-    const auto nMaps = static_cast<unsigned>(m_nNextNodeIndex);
-    bool bAnyOutside = false;
-    for (const auto& [nFrom, nTo] : pairs)
-        bAnyOutside |=
-            (static_cast<unsigned>(nFrom) >= nMaps) | (static_cast<unsigned>(nTo) >= nMaps);
-    if (bAnyOutside || !bAllActive)
+    if (!bAllActive ||
+        std::any_of(runs.begin(), runs.end(), [](const PairRun& run) { return run.bOutside; }))
     {
         for (auto& [nFrom, nTo] : pairs)
         {
@@ -254,81 +262,78 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
                 nFrom = INVALID_NODE_INDEX;
             }
         }
+        countAll();
     }
 
-    const bool bSplit = pairs.size() >= SPLIT_PAIRS && nSlots > 1 && HasSecondCore();
-    std::vector<ListEvents> halves(bSplit ? 2 : 1);
-    halves.front().nEnd = bSplit ? nSlots / 2 : nSlots;
-    if (bSplit)
+    // List i's events start at starts[i]: the first run's, then the second's.
+    Counts starts(nSlots + 1);
+    std::uint32_t nEvents = 0;
+    for (std::size_t i = 0; i < nSlots; ++i)
     {
-        halves.back().nBegin = nSlots / 2;
-        halves.back().nEnd = nSlots;
+        starts[i] = nEvents;
+        for (PairRun& run : runs)
+        {
+            const std::uint32_t nCount = run.places[i];
+            run.places[i] = nEvents;
+            nEvents += nCount;
+        }
     }
-    const auto inEachHalf = [&halves](auto&& job)
-    {
-        if (halves.size() == 1)
-            job(halves.front());
-        else
-            RunSideBySide([&] { job(halves.back()); }, [&] { job(halves.front()); });
-    };
-    inEachHalf([&](ListEvents& half) { GroupEvents(pairs, bUndirected, half); });
+    starts[nSlots] = nEvents;
+    std::vector<int, LargeBlockAllocator<int>> targets(nEvents);
+    inHalves([&](int nRun) { PlaceEvents(pairs, bUndirected, runs[nRun], targets.data()); });
     // Given back before the lists are filled; "pairs = {}" would keep the capacity.
     EdgePairs().swap(pairs);
-    inEachHalf([this](ListEvents& half) { KeepNewTargets(m_EdgeLists, half); });
-
-    // Room for every list that gains edges, as long as it becomes.
-    std::size_t nRoom = 0;
-    for (const ListEvents& half : halves)
-    {
-        nRoom += half.starts.back();
-        for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
+    Counts kept = std::move(runs.front().places);
+    runs.clear();
+    const std::size_t nMiddle = bSplit ? nSlots / 2 : nSlots;
+    inHalves(
+        [&](int nHalf)
         {
-            if (half.starts[i - half.nBegin] != half.starts[i - half.nBegin + 1])
-                nRoom += m_EdgeLists[i].size();
-        }
+            KeepNewTargets(m_EdgeLists, nHalf == 0 ? 0 : nMiddle, nHalf == 0 ? nMiddle : nSlots,
+                           starts, targets.data(), kept);
+        });
+
+    // Room for every list that gains edges, as long as it becomes, taken here list by list in
+    // index order, as the arena hands it out on one thread only.
+    std::size_t nRoom = 0;
+    for (std::size_t i = 0; i < nSlots; ++i)
+    {
+        if (kept[i] != 0)
+            nRoom += kept[i] + m_EdgeLists[i].size();
     }
     m_pEdgeArena->Prepare(nRoom);
-    // The room is taken here, list by list in index order, as the arena hands it out on one
-    // thread only; the lists themselves are then filled in their halves at once.
     std::vector<std::pair<int, std::size_t>> hubs; // the lists that become hubs, their old length
-    for (const ListEvents& half : halves)
+    for (std::size_t i = 0; i < nSlots; ++i)
     {
-        for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
-        {
-            const std::size_t nGained =
-                half.starts[i - half.nBegin + 1] - half.starts[i - half.nBegin];
-            if (nGained == 0)
-                continue;
-            EdgeList& edges = m_EdgeLists[i];
-            if (edges.size() + nGained >= HUB_INDEX_THRESHOLD)
-                hubs.emplace_back(static_cast<int>(i), edges.size());
-            edges.reserve(edges.size() + nGained);
-        }
+        if (kept[i] == 0)
+            continue;
+        EdgeList& edges = m_EdgeLists[i];
+        if (edges.size() + kept[i] >= HUB_INDEX_THRESHOLD)
+            hubs.emplace_back(static_cast<int>(i), edges.size());
+        edges.reserve(edges.size() + kept[i]);
     }
+    const auto keptOf = [&](std::size_t i)
+    { return std::span<const int>(targets.data() + starts[i], kept[i]); };
     if (m_pChangeLog != nullptr)
     {
         // Logged in list order, as appending the lists one after another would log them.
-        for (const ListEvents& half : halves)
+        for (std::size_t i = 0; i < nSlots; ++i)
         {
-            for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
-            {
-                for (std::uint32_t k = half.starts[i - half.nBegin];
-                     k < half.starts[i - half.nBegin + 1]; ++k)
-                    AppendEdge(MapEdge(static_cast<int>(i), half.targets[k], dCost));
-            }
+            for (const int nTarget : keptOf(i))
+                AppendEdge(MapEdge(static_cast<int>(i), nTarget, dCost));
         }
     }
     else
     {
-        inEachHalf(
-            [this, dCost](const ListEvents& half)
+        inHalves(
+            [&](int nHalf)
             {
-                for (std::size_t i = half.nBegin; i < half.nEnd; ++i)
+                for (std::size_t i = nHalf == 0 ? 0 : nMiddle; i < (nHalf == 0 ? nMiddle : nSlots);
+                     ++i)
                 {
                     EdgeList& edges = m_EdgeLists[i];
-                    for (std::uint32_t k = half.starts[i - half.nBegin];
-                         k < half.starts[i - half.nBegin + 1]; ++k)
-                        edges.emplace_back(static_cast<int>(i), half.targets[k], dCost);
+                    for (const int nTarget : keptOf(i))
+                        edges.emplace_back(static_cast<int>(i), nTarget, dCost);
                 }
             });
         // The index a hub's list would have had from appending its edges one at a time.
