@@ -28,7 +28,7 @@ bool RouteSearch::Explore()
     // queued at most once, so the queue is a table read from its front, and the lists of maps a
     // few places on are fetched before they are needed: on a large world nearly every list is a
     // miss of the cache.
-    std::vector<std::pair<int, int>> queue;
+    std::vector<std::pair<int, int>, LargeBlockAllocator<std::pair<int, int>>> queue;
     queue.reserve(m_Marks.size() + 1);
     queue.emplace_back(m_nSource, m_nSource);
     m_Marks[static_cast<std::size_t>(m_nSource)] = MARK_SEEN;

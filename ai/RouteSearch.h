@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ai/SparseGraph.h"
+#include "memory/LargeBlock.h"
 
 #include <vector>
 
@@ -27,9 +28,12 @@ public:
 private:
     bool Explore();
 
+    // Tables of a map each: on a large world they take the pages a build just gave back.
+    using MapTable = std::vector<int, LargeBlockAllocator<int>>;
+
     const SparseGraph& m_Graph;
-    std::vector<int> m_Marks;
-    std::vector<int> m_Parents;
+    MapTable m_Marks;
+    MapTable m_Parents;
     int m_nSource;
     int m_nTarget;
     bool m_bTargetReached = false;
