@@ -16,30 +16,27 @@ inline bool HasSecondCore()
 // thread to spare the jobs run one after the other.
 template <typename First, typename Second> void RunSideBySide(First&& first, Second&& second)
 {
-    std::exception_ptr pFirstError;
+    std::exception_ptr pFirstError, pSecondError;
+    const auto runFirst = [&first, &pFirstError]
+    {
+        try
+        {
+            first();
+        }
+        catch (...)
+        {
+            pFirstError = std::current_exception();
+        }
+    };
     std::thread other;
     try
     {
-        other = std::thread(
-            [&first, &pFirstError]
-            {
-                try
-                {
-                    first();
-                }
-                catch (...)
-                {
-                    pFirstError = std::current_exception();
-                }
-            });
+        other = std::thread(runFirst);
     }
     catch (const std::system_error&)
     {
-        first();
-        second();
-        return;
+        runFirst();
     }
-    std::exception_ptr pSecondError;
     try
     {
         second();
@@ -48,7 +45,8 @@ template <typename First, typename Second> void RunSideBySide(First&& first, Sec
     {
         pSecondError = std::current_exception();
     }
-    other.join();
+    if (other.joinable())
+        other.join();
     if (pFirstError)
         std::rethrow_exception(pFirstError);
     if (pSecondError)
