@@ -161,8 +161,9 @@ public:
     void Reserve(int nNodes);
     void AddEdge(MapEdge edge);
     // Adds every pair as AddEdge(MapEdge(from, to, dCost)) would, one after another and with the
-    // same reports, but sizes each edge list once and fills the lists one at a time: the way to
-    // build a large graph read from a file, whose pairs join maps all over the graph.
+    // same reports, but sizes each edge list once and fills it in one go, a large set of pairs on
+    // two threads: the way to build a large graph read from a file, whose pairs join maps all over
+    // the graph.
     void AddEdges(EdgePairs pairs, double dCost);
     void RemoveEdge(int nFrom, int nTo);
     bool HasEdge(int nFrom, int nTo) const;
