@@ -19,6 +19,9 @@
 
 namespace
 {
+// From this many maps on, route checks the names on a second thread.
+constexpr std::size_t NAMES_BESIDE_SEARCH = std::size_t{1} << 15;
+
 // A map argument: plain decimal with an optional "-". A value beyond int saturates; it names no
 // map either way.
 bool ParseMapArgument(const std::string& strText, int& nMap)
@@ -119,8 +122,11 @@ int Route(const std::string& strIn, int nFrom, int nTo, std::ostream& out, std::
     if (nFrom < 0 || nFrom >= nCount || nTo < 0 || nTo >= nCount)
         return UsageError(err,
                           "FROM and TO must be maps from 0 to " + std::to_string(nCount - 1) + ".");
-    // Only the route's text needs the names, so they are made well-formed beside the search.
-    std::future<void> named = std::async(std::launch::async | std::launch::deferred,
+    // Only the route's text needs the names, so a large world's are made well-formed beside the
+    // search; a small world's take less than a thread would.
+    std::future<void> named = std::async(file.names.size() >= NAMES_BESIDE_SEARCH
+                                             ? std::launch::async | std::launch::deferred
+                                             : std::launch::deferred,
                                          [&file] { file.names.ReplaceIllFormedUtf8(); });
     const std::string strRoute =
         PathFinderText(*file.pGraph, nFrom, nTo,

@@ -8,14 +8,20 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
 {
 // From this many entries in all, the sections are sorted on two threads.
 constexpr std::size_t SHARED_SORT_ENTRIES = std::size_t{1} << 15;
+// Once this much of a file has arrived, its lines are taken in on a second thread while the rest
+// is read.
+constexpr std::size_t TAKE_APART_BYTES = std::size_t{1} << 20;
 } // namespace
 
 // Applies the line rules to whole lines; the current section is its only state.
@@ -131,8 +137,8 @@ bool IniDocument::Load(const std::string& path, std::string* pCause)
 }
 
 // An empty document has nothing to keep on a failure but its emptiness, so its lines are read as
-// the file arrives: a large file is then read on a second thread while the first takes in its
-// lines, instead of before.
+// the file arrives: once a file proves large, a second thread takes in its lines while this one
+// reads the rest, instead of after.
 bool IniDocument::LoadAsItArrives(const std::string& path, std::string* pCause)
 {
     struct Arrivals
@@ -143,65 +149,83 @@ bool IniDocument::LoadAsItArrives(const std::string& path, std::string* pCause)
         std::size_t nBytes = 0;
         bool bDone = false;
     } arrivals;
-    ByteBuffer bytes;
-    bool bRead = false;
-    std::string strCause;
-    const auto read = [&]
-    {
-        const auto done = [&arrivals]
-        {
-            {
-                const std::lock_guard<std::mutex> lock(arrivals.mutex);
-                arrivals.bDone = true;
-            }
-            arrivals.more.notify_one();
-        };
-        try
-        {
-            bRead = ReadFileBytes(path, bytes, &strCause,
-                                  [&arrivals](const char* pData, std::size_t nBytes)
-                                  {
-                                      {
-                                          const std::lock_guard<std::mutex> lock(arrivals.mutex);
-                                          arrivals.pData = pData;
-                                          arrivals.nBytes = nBytes;
-                                      }
-                                      arrivals.more.notify_one();
-                                  });
-        }
-        catch (...)
-        {
-            done();
-            throw;
-        }
-        done();
-    };
     IniLineReader reader(*this);
     const char* pTaken = nullptr;
     std::size_t nTaken = 0;
+    std::exception_ptr pTakeError;
     const auto take = [&]
     {
-        std::unique_lock<std::mutex> lock(arrivals.mutex);
-        for (std::size_t nSeen = 0;;)
+        try
         {
-            arrivals.more.wait(lock, [&] { return arrivals.bDone || arrivals.nBytes > nSeen; });
-            if (arrivals.bDone || (pTaken != nullptr && arrivals.pData != pTaken))
-                return; // the rest is taken from the whole text
-            pTaken = arrivals.pData;
-            nSeen = arrivals.nBytes;
-            lock.unlock();
-            nTaken += reader.ReadLines(std::string_view(pTaken + nTaken, nSeen - nTaken), false);
-            lock.lock();
+            std::unique_lock<std::mutex> lock(arrivals.mutex);
+            for (std::size_t nSeen = 0;;)
+            {
+                arrivals.more.wait(lock, [&] { return arrivals.bDone || arrivals.nBytes > nSeen; });
+                if (arrivals.bDone || (pTaken != nullptr && arrivals.pData != pTaken))
+                    return; // the rest is taken from the whole text
+                pTaken = arrivals.pData;
+                nSeen = arrivals.nBytes;
+                lock.unlock();
+                nTaken +=
+                    reader.ReadLines(std::string_view(pTaken + nTaken, nSeen - nTaken), false);
+                lock.lock();
+            }
+        }
+        catch (...)
+        {
+            pTakeError = std::current_exception();
         }
     };
+    std::thread taker;
+    const auto arrived = [&](const char* pData, std::size_t nBytes)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(arrivals.mutex);
+            arrivals.pData = pData;
+            arrivals.nBytes = nBytes;
+        }
+        arrivals.more.notify_one();
+        if (!taker.joinable() && nBytes >= TAKE_APART_BYTES && HasSecondCore())
+        {
+            try
+            {
+                taker = std::thread(take);
+            }
+            catch (const std::system_error&)
+            {
+                // No thread to spare: the lines are all taken once the file is in.
+            }
+        }
+    };
+    const auto endTaking = [&]
+    {
+        {
+            const std::lock_guard<std::mutex> lock(arrivals.mutex);
+            arrivals.bDone = true;
+        }
+        arrivals.more.notify_one();
+        if (taker.joinable())
+            taker.join();
+    };
+
+    ByteBuffer bytes;
+    std::string strCause;
+    bool bRead = false;
     try
     {
-        RunSideBySide(read, take);
+        bRead = ReadFileBytes(path, bytes, &strCause, arrived);
     }
     catch (...)
     {
+        endTaking();
         Clear();
         throw;
+    }
+    endTaking();
+    if (pTakeError)
+    {
+        Clear();
+        std::rethrow_exception(pTakeError);
     }
     if (!bRead)
     {
