@@ -285,12 +285,13 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
     EdgePairs().swap(pairs);
     Counts kept = std::move(runs.front().places);
     runs.clear();
+    // Half 0 of the maps is 0 to nMiddle - 1, half 1 the rest.
     const std::size_t nMiddle = bSplit ? nSlots / 2 : nSlots;
+    const auto firstOf = [nMiddle](int nHalf) { return nHalf == 0 ? 0 : nMiddle; };
+    const auto endOf = [nMiddle, nSlots](int nHalf) { return nHalf == 0 ? nMiddle : nSlots; };
     inHalves(
-        [&](int nHalf)
-        {
-            KeepNewTargets(m_EdgeLists, nHalf == 0 ? 0 : nMiddle, nHalf == 0 ? nMiddle : nSlots,
-                           starts, targets.data(), kept);
+        [&](int nHalf) {
+            KeepNewTargets(m_EdgeLists, firstOf(nHalf), endOf(nHalf), starts, targets.data(), kept);
         });
 
     // Room for every list that gains edges, as long as it becomes, taken here list by list in
@@ -328,8 +329,7 @@ void SparseGraph::AddEdges(EdgePairs pairs, double dCost)
         inHalves(
             [&](int nHalf)
             {
-                for (std::size_t i = nHalf == 0 ? 0 : nMiddle; i < (nHalf == 0 ? nMiddle : nSlots);
-                     ++i)
+                for (std::size_t i = firstOf(nHalf); i < endOf(nHalf); ++i)
                 {
                     EdgeList& edges = m_EdgeLists[i];
                     for (const int nTarget : keptOf(i))

@@ -193,7 +193,8 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
     // Each table is built in the pages the ones freed before it leave.
     const LargeBlockReuse reuse;
     LinkFile file;
-    const IniSection* pList = document.FindSection("List");
+    // The document's own sections, which a read that consumes it empties through pRead.
+    IniSection* const pList = document.FindSection("List");
     if (pList == nullptr)
     {
         file.status = LinkFileStatus::NoList;
@@ -206,7 +207,7 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
         file.status = LinkFileStatus::TooManyMaps;
         return file;
     }
-    const IniSection* pEdges = document.FindSection("Edges");
+    IniSection* const pEdges = document.FindSection("Edges");
     file.status = pEdges != nullptr ? LinkFileStatus::Complete : LinkFileStatus::NoEdges;
 
     // The names and the pairs come from sections apart: a large file's are read on two threads
@@ -220,32 +221,30 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
         file.names = std::move(names);
         file.absentNames = std::move(absentNames);
     };
+    const auto clearEntries = [pRead](IniSection* pSection)
+    {
+        if (pRead != nullptr)
+            pRead->ClearEntries(pSection);
+    };
     EdgePairs pairs;
     const auto readPairs = [&]
     {
         if (pEdges == nullptr)
             return;
         const EdgeLines lines = NumberLines(*pEdges);
-        // The pairs then take the pages of the section's entries.
-        if (pRead != nullptr)
-            pRead->ClearEntries(pRead->FindSection("Edges"));
+        clearEntries(pEdges); // the pairs then take the pages of its entries
         EdgePairs own = ReadPairs(lines, nCount);
         pairs = std::move(own);
-    };
-    const auto dropList = [pRead]
-    {
-        if (pRead != nullptr)
-            pRead->ClearEntries(pRead->FindSection("List"));
     };
     if (pEdges != nullptr && pEdges->EntryCount() >= SPLIT_LINES && HasSecondCore())
     {
         RunSideBySide(readPairs, readNames);
-        dropList();
+        clearEntries(pList);
     }
     else
     {
         readNames();
-        dropList(); // first, so that the tables of the pairs take its pages
+        clearEntries(pList); // first, so that the tables of the pairs take its pages
         readPairs();
     }
     if (pRead != nullptr)
