@@ -7,8 +7,6 @@
 #include <wx/time.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cwctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -130,22 +128,6 @@ CMapComboBox* ComboOf(HWND hWnd)
                : nullptr;
 }
 
-// Text blocks double from the first size to the last; a longer item gets a block of its own.
-constexpr size_t FIRST_TEXT_BLOCK_BYTES = size_t{64} << 10;
-constexpr size_t LAST_TEXT_BLOCK_BYTES = 2 * LARGE_BLOCK_BYTES;
-
-bool StartsWithNoCase(std::wstring_view strText, std::wstring_view strPrefix)
-{
-    if (strText.size() < strPrefix.size())
-        return false;
-    for (size_t i = 0; i < strPrefix.size(); ++i)
-    {
-        if (std::towlower(static_cast<wint_t>(strText[i])) !=
-            std::towlower(static_cast<wint_t>(strPrefix[i])))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 CMapComboBox::CMapComboBox(wxWindow* pParent, int nID, const wxPoint& pos, int nWidth,
@@ -207,63 +189,20 @@ int CMapComboBox::SetCurSel(int nSelect)
     return nSelect;
 }
 
-char* CMapComboBox::TextRoom(size_t nBytes)
-{
-    if (nBytes > UINT32_MAX)
-        throw std::length_error("a list item longer than 4 GiB");
-    if (nBytes > m_nTextFree)
-    {
-        const size_t nDoubled = FIRST_TEXT_BLOCK_BYTES << std::min<size_t>(m_textBlocks.size(), 6);
-        const size_t nBlock = std::max(nBytes, std::min(nDoubled, LAST_TEXT_BLOCK_BYTES));
-        m_textBlocks.emplace_back(static_cast<char*>(AllocateLargeBlock(nBlock)),
-                                  TextBlockFree{nBlock});
-        m_pTextFree = m_textBlocks.back().get();
-        m_nTextFree = nBlock;
-    }
-    return m_pTextFree;
-}
-
 int CMapComboBox::AddString(const std::wstring& strItem)
 {
-    // Most names are ASCII: their characters are narrowed into the pool as they are checked.
-    // Any other item is converted first, and what the check wrote is overwritten.
-    size_t nBytes = strItem.size();
-    char* pText = TextRoom(nBytes);
-    size_t i = 0;
-    for (; i < strItem.size() && strItem[i] >= 0 && strItem[i] < 0x80; ++i)
-        pText[i] = static_cast<char>(strItem[i]);
-    if (i < strItem.size())
-    {
-        AfxWideToUtf8(strItem, m_strConverted);
-        nBytes = m_strConverted.size();
-        pText = TextRoom(nBytes);
-        std::copy(m_strConverted.begin(), m_strConverted.end(), pText);
-    }
-    m_items.push_back(
-        {pText, static_cast<std::uint32_t>(nBytes), static_cast<std::uint32_t>(strItem.size())});
-    m_pTextFree += nBytes;
-    m_nTextFree -= nBytes;
+    m_items.Add(strItem);
     static_cast<CMapListPopup*>(m_pPopup)->RowsChanged();
     return GetCount() - 1;
 }
 
 void CMapComboBox::ResetContent()
 {
-    m_items.clear();
-    m_items.shrink_to_fit();
-    m_textBlocks.clear();
-    m_pTextFree = nullptr;
-    m_nTextFree = 0;
+    m_items.Clear();
     m_nCurSel = -1;
     static_cast<CMapListPopup*>(m_pPopup)->RowsChanged();
     AfxAccessibleItemsChanged(this);
     SelectionChanged(-1);
-}
-
-void CMapComboBox::Reserve(int nItems)
-{
-    if (nItems > 0)
-        m_items.reserve(static_cast<size_t>(nItems));
 }
 
 void CMapComboBox::SelectionChanged(int nPrevious)
@@ -293,58 +232,44 @@ void CMapComboBox::HandleKey(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    const int nCount = GetCount();
-    int nNew = m_nCurSel;
+    MapListKey key;
     switch (event.GetKeyCode())
     {
     case WXK_UP:
     case WXK_LEFT:
     case WXK_NUMPAD_UP:
     case WXK_NUMPAD_LEFT:
-        nNew = m_nCurSel < 0 ? 0 : m_nCurSel - 1;
+        key = MapListKey::Previous;
         break;
     case WXK_DOWN:
     case WXK_RIGHT:
     case WXK_NUMPAD_DOWN:
     case WXK_NUMPAD_RIGHT:
-        nNew = m_nCurSel + 1;
+        key = MapListKey::Next;
         break;
     case WXK_HOME:
     case WXK_NUMPAD_HOME:
-        nNew = 0;
+        key = MapListKey::First;
         break;
     case WXK_END:
     case WXK_NUMPAD_END:
-        nNew = nCount - 1;
+        key = MapListKey::Last;
         break;
     case WXK_PAGEUP:
     case WXK_NUMPAD_PAGEUP:
-        nNew = m_nCurSel < 0 ? 0 : m_nCurSel - PageRows();
+        key = MapListKey::PageUp;
         break;
     case WXK_PAGEDOWN:
     case WXK_NUMPAD_PAGEDOWN:
-        nNew = m_nCurSel < 0 ? 0 : m_nCurSel + PageRows();
+        key = MapListKey::PageDown;
         break;
     default:
         event.Skip();
         return;
     }
-    if (nCount == 0)
-        return;
-    SelectByUser(std::clamp(nNew, 0, nCount - 1), false);
-}
-
-int CMapComboBox::FindPrefix(const std::wstring& strPrefix, int nStart) const
-{
-    const int nCount = GetCount();
-    for (int i = 0; i < nCount; ++i)
-    {
-        const int nItem = ((nStart < 0 ? 0 : nStart) + i) % nCount;
-        if (ItemLength(nItem) >= static_cast<int>(strPrefix.size()) &&
-            StartsWithNoCase(ItemText(nItem), strPrefix))
-            return nItem;
-    }
-    return -1;
+    const int nNew = AfxMapListKeyTarget(key, m_nCurSel, GetCount(), PageRows());
+    if (nNew >= 0)
+        SelectByUser(nNew, false);
 }
 
 void CMapComboBox::HandleChar(wxKeyEvent& event)
@@ -355,19 +280,8 @@ void CMapComboBox::HandleChar(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    // Letters typed within a second of each other form one prefix; the same letter again steps
-    // to the next name that starts with it.
-    const wxLongLong llNow = wxGetLocalTimeMillis();
-    if (llNow - m_llLastTyped > 1000)
-        m_strTyped.clear();
-    m_llLastTyped = llNow;
-    const bool bRepeat =
-        m_strTyped.size() == 1 &&
-        std::towlower(static_cast<wint_t>(m_strTyped[0])) == std::towlower(static_cast<wint_t>(ch));
-    if (!bRepeat)
-        m_strTyped += static_cast<wchar_t>(ch);
-    const int nStart = m_strTyped.size() == 1 ? m_nCurSel + 1 : m_nCurSel;
-    const int nFound = FindPrefix(m_strTyped, nStart);
+    const int nFound = m_typeAhead.Type(static_cast<wchar_t>(ch), wxGetLocalTimeMillis().GetValue(),
+                                        m_items, m_nCurSel);
     if (nFound >= 0)
         SelectByUser(nFound, false);
 }

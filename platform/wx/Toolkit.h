@@ -4,8 +4,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Controls.h"
-
-#include "memory/LargeBlock.h"
+#include "platform/MapListItems.h"
 
 #include <wx/combo.h>
 #include <wx/dataview.h>
@@ -127,20 +126,17 @@ public:
                  const wxString& strAccessibleName);
     ~CMapComboBox() override;
 
-    int GetCount() const { return static_cast<int>(m_items.size()); }
+    int GetCount() const { return m_items.GetCount(); }
     int GetCurSel() const { return m_nCurSel; }
     int SetCurSel(int nSelect);
     int AddString(const std::wstring& strItem);
     void ResetContent();
-    void Reserve(int nItems);
+    void Reserve(int nItems) { m_items.Reserve(nItems); }
     std::wstring ItemText(int nIndex) const;
     // In characters, as ItemText(nIndex).size() but without converting the text.
-    int ItemLength(int nIndex) const { return static_cast<int>(Item(nIndex).nLength); }
+    int ItemLength(int nIndex) const { return m_items.Length(nIndex); }
     // The text as it is kept.
-    std::string_view ItemUtf8(int nIndex) const
-    {
-        return {Item(nIndex).pText, Item(nIndex).nBytes};
-    }
+    std::string_view ItemUtf8(int nIndex) const { return m_items.Utf8(nIndex); }
     wxString CurrentText() const;
 
     // Selection by the user: moves the selection and, when it changed or bAlways, tells the
@@ -153,36 +149,13 @@ public:
 
 private:
     void SelectionChanged(int nPrevious);
-    int FindPrefix(const std::wstring& strPrefix, int nStart) const;
-    // Room for nBytes more of item text, in the current block or a new one.
-    char* TextRoom(size_t nBytes);
 
-    // Items are kept as UTF-8 side by side in large blocks: a million-map world fills two lists,
-    // and a wide string of its own for every name made them cost more than the world itself.
-    struct ListItem
-    {
-        const char* pText;
-        std::uint32_t nBytes;
-        std::uint32_t nLength;
-    };
-    struct TextBlockFree
-    {
-        size_t nBytes;
-        void operator()(char* pBlock) const noexcept { FreeLargeBlock(pBlock, nBytes); }
-    };
-    const ListItem& Item(int nIndex) const { return m_items[static_cast<size_t>(nIndex)]; }
-    // Both tables in large blocks, whose pages reading the world leaves can be handed on to.
-    std::vector<ListItem, LargeBlockAllocator<ListItem>> m_items;
-    std::vector<std::unique_ptr<char[], TextBlockFree>> m_textBlocks;
-    char* m_pTextFree = nullptr;
-    size_t m_nTextFree = 0;
-    std::string m_strConverted; // an item that is not ASCII, on its way into the pool
+    CMapListItems m_items;
     wxComboPopup* m_pPopup = nullptr;
     int m_nCurSel = -1;
     int m_nDropHeight;
     wxString m_strAccessibleName;
-    std::wstring m_strTyped;
-    wxLongLong m_llLastTyped = 0;
+    CMapListTypeAhead m_typeAhead;
 };
 
 // A report view on a native table; rows live here and the table asks for the cells in view.
