@@ -21,8 +21,7 @@ public:
     // index names no item.
     int SetCurSel(int nSelect);
     // Appends a string; returns its index. The second form spares a long fill the search for
-    // the terminator and keeps the whole string, zero characters included, except on Windows,
-    // whose list keeps a string up to its first zero (names never hold one).
+    // the terminator and keeps the whole string, zero characters included.
     int AddString(LPCTSTR lpszString);
     int AddString(const std::wstring& strString);
     void ResetContent();

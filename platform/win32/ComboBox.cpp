@@ -1,113 +1,70 @@
-// The map lists are the system's own drop-down lists: the control keeps the strings, so screen
-// readers, type-ahead and high-contrast drawing are the system's.
+// The wrapper of the map lists (MapList.h): every call goes straight to the list in the layer, so
+// that filling one costs no message for each name.
 #include "platform/Controls.h"
-#include "platform/win32/RedrawHold.h"
+#include "platform/win32/MapList.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <vector>
-
-namespace
-{
-// Under Wine the list keeps no reservation: its table of items and its strings grow piece by
-// piece out of the process heap. Growing the heap once ahead of a long fill made a first fill of
-// 2 x 100,000 names about three times faster there. The blocks go back to the heap at once, as
-// room for the list; blocks this size still come from the heap's own areas, not from separate
-// mappings.
-void ReserveHeap(int nItems, UINT nBytes)
-{
-    constexpr size_t BLOCK_BYTES = 256 * 1024;
-    // A name, the heap's bookkeeping, and as much again for the list filled beside it.
-    constexpr size_t BYTES_PER_STRING = 128;
-    const size_t nTotal =
-        nBytes > 0 ? nBytes : static_cast<size_t>(std::max(nItems, 0)) * BYTES_PER_STRING;
-    std::vector<void*> blocks;
-    blocks.reserve(nTotal / BLOCK_BYTES + 1);
-    const HANDLE hHeap = GetProcessHeap();
-    for (size_t nDone = 0; nDone < nTotal; nDone += BLOCK_BYTES)
-    {
-        void* pBlock = HeapAlloc(hHeap, 0, BLOCK_BYTES);
-        if (pBlock == nullptr)
-            break;
-        blocks.push_back(pBlock);
-    }
-    for (void* pBlock : blocks)
-        HeapFree(hHeap, 0, pBlock);
-}
-
-LRESULT Send(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
-{
-    return SendMessageW(hWnd, message, wParam, lParam);
-}
-} // namespace
 
 int CComboBox::GetCount() const
 {
-    return m_hWnd != nullptr ? static_cast<int>(Send(m_hWnd, CB_GETCOUNT)) : CB_ERR;
+    const CMapList* pList = CMapList::FromHandle(m_hWnd);
+    return pList != nullptr ? pList->GetCount() : CB_ERR;
 }
 
 int CComboBox::GetCurSel() const
 {
-    return m_hWnd != nullptr ? static_cast<int>(Send(m_hWnd, CB_GETCURSEL)) : CB_ERR;
+    const CMapList* pList = CMapList::FromHandle(m_hWnd);
+    return pList != nullptr ? pList->GetCurSel() : CB_ERR;
 }
 
 int CComboBox::SetCurSel(int nSelect)
 {
-    if (m_hWnd == nullptr)
-        return CB_ERR;
-    return static_cast<int>(Send(m_hWnd, CB_SETCURSEL, static_cast<WPARAM>(nSelect)));
+    CMapList* pList = CMapList::FromHandle(m_hWnd);
+    return pList != nullptr ? pList->SetCurSel(nSelect) : CB_ERR;
 }
 
 int CComboBox::AddString(LPCTSTR lpszString)
 {
-    if (m_hWnd == nullptr)
-        return CB_ERR;
-    // Strings come in runs; the first of a run holds the list's redrawing, the rest find it held.
-    AfxHoldRedraw(m_hWnd);
-    return static_cast<int>(
-        Send(m_hWnd, CB_ADDSTRING, 0,
-             reinterpret_cast<LPARAM>(lpszString != nullptr ? lpszString : L"")));
+    CMapList* pList = CMapList::FromHandle(m_hWnd);
+    return pList != nullptr ? pList->AddString(lpszString != nullptr ? lpszString : L"") : CB_ERR;
 }
 
 int CComboBox::AddString(const std::wstring& strString)
 {
-    // The system's list keeps a string up to its first zero character; names never hold one.
-    return AddString(strString.c_str());
+    // Names never hold a zero character; the list keeps the whole string all the same.
+    CMapList* pList = CMapList::FromHandle(m_hWnd);
+    return pList != nullptr ? pList->AddString(strString) : CB_ERR;
 }
 
 void CComboBox::ResetContent()
 {
-    if (m_hWnd != nullptr)
-        Send(m_hWnd, CB_RESETCONTENT);
+    if (CMapList* pList = CMapList::FromHandle(m_hWnd))
+        pList->ResetContent();
 }
 
-int CComboBox::InitStorage(int nItems, UINT nBytes)
+int CComboBox::InitStorage(int nItems, UINT /*nBytes*/)
 {
-    if (m_hWnd == nullptr)
+    CMapList* pList = CMapList::FromHandle(m_hWnd);
+    if (pList == nullptr)
         return CB_ERR;
-    // A list that repaints after each string takes seconds to fill with 100,000 names.
-    AfxHoldRedraw(m_hWnd);
-    ReserveHeap(nItems, nBytes);
-    return static_cast<int>(Send(m_hWnd, CB_INITSTORAGE, static_cast<WPARAM>(nItems), nBytes));
+    pList->Reserve(nItems);
+    return nItems;
 }
 
 int CComboBox::GetLBTextLen(int nIndex) const
 {
-    if (m_hWnd == nullptr)
+    const CMapList* pList = CMapList::FromHandle(m_hWnd);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->GetCount())
         return CB_ERR;
-    return static_cast<int>(Send(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex)));
+    return pList->Items().Length(nIndex);
 }
 
 void CComboBox::GetLBText(int nIndex, std::wstring& rString) const
 {
-    const int nLength = GetLBTextLen(nIndex);
-    if (nLength == CB_ERR)
+    const CMapList* pList = CMapList::FromHandle(m_hWnd);
+    if (pList == nullptr || nIndex < 0 || nIndex >= pList->GetCount())
         throw std::invalid_argument("The list has no item at index " + std::to_string(nIndex) +
                                     ".");
-    std::wstring strText(static_cast<size_t>(nLength) + 1, L'\0');
-    const auto nCopied = Send(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(nIndex),
-                              reinterpret_cast<LPARAM>(strText.data()));
-    strText.resize(nCopied > 0 ? static_cast<size_t>(nCopied) : 0);
-    rString = std::move(strText);
+    rString = pList->Items().Text(nIndex);
 }

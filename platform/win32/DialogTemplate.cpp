@@ -1,5 +1,7 @@
 #include "platform/win32/DialogTemplate.h"
 
+#include "platform/win32/MapList.h"
+
 #include <cstring>
 #include <cwchar>
 #include <string_view>
@@ -72,8 +74,16 @@ std::vector<DWORD> AfxBuildDialogTemplate(const DialogTemplate& dialogTemplate)
     for (const DialogItemTemplate& item : dialogTemplate.items)
     {
         DWORD dwStyle = item.dwStyle;
-        if (std::wcscmp(item.pszClass, WC_LISTVIEWW) == 0)
+        LPCTSTR pszClass = item.pszClass;
+        if (std::wcscmp(pszClass, WC_LISTVIEWW) == 0)
             dwStyle |= LVS_OWNERDATA;
+        // A drop-down list is a map list; its open list has the scroll bar.
+        if (std::wcscmp(pszClass, WC_COMBOBOXW) == 0 &&
+            (dwStyle & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST)
+        {
+            pszClass = CMapList::ClassName();
+            dwStyle &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
+        }
         out.AlignDword();
         out.Dword(0); // helpID
         out.Dword(0); // extended style
@@ -83,7 +93,7 @@ std::vector<DWORD> AfxBuildDialogTemplate(const DialogTemplate& dialogTemplate)
         out.Short(item.cx);
         out.Short(item.cy);
         out.Dword(static_cast<DWORD>(item.nID));
-        out.Text(item.pszClass);
+        out.Text(pszClass);
         out.Text(item.pszText);
         out.Word(0); // no creation data
     }

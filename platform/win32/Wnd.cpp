@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 #include "platform/WinApp.h"
 #include "platform/win32/DialogTemplate.h"
+#include "platform/win32/MapList.h"
 #include "platform/win32/Win32.h"
 
 #include <initguid.h>
@@ -79,15 +80,24 @@ bool IsPushButton(HWND hWnd)
 
 bool IsComboBox(HWND hWnd)
 {
+    if (CMapList::FromHandle(hWnd) != nullptr)
+        return true;
     wchar_t szClass[32] = {};
     ::GetClassNameW(hWnd, szClass, static_cast<int>(std::size(szClass)));
     return ::lstrcmpiW(szClass, WC_COMBOBOXW) == 0;
 }
 
-// Names the controls that have no label of their own for screen readers, through the system's
-// annotation service; where it is missing (older systems, Wine) the controls go unnamed.
+// Names the controls that have no label of their own for screen readers. The map lists name
+// themselves; the others are named through the system's annotation service, and go unnamed where
+// it is missing (older systems, Wine).
 void AnnotateAccessibleNames(HWND hDlg, const DialogTemplate& dialogTemplate)
 {
+    for (const DialogItemTemplate& item : dialogTemplate.items)
+    {
+        CMapList* pList = CMapList::FromHandle(::GetDlgItem(hDlg, item.nID));
+        if (pList != nullptr && item.pszAccessibleName != nullptr)
+            pList->SetAccessibleName(item.pszAccessibleName);
+    }
     IAccPropServices* pServices = nullptr;
     if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IAccPropServices, reinterpret_cast<void**>(&pServices))))

@@ -1,6 +1,7 @@
 // The dialog driven by real input from the display server: keys and pointer clicks. These tests
 // need the keyboard focus, so they run one at a time.
 #include "EditorFixture.h"
+#include "tests/ini/TempFolder.h"
 
 namespace
 {
@@ -75,17 +76,6 @@ TEST_F(MnemonicTest, SpaceOrEnterOnAFocusedButtonPressesItAtOnce)
 
 using KeyboardTest = EditorFixture<>;
 
-// Whether a list box finds an item by the letters typed in quick succession; Wine's finds it by
-// the last letter alone.
-bool SearchesByTypedPrefix()
-{
-#ifdef _WIN32
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
-#else
-    return true;
-#endif
-}
-
 TEST_F(KeyboardTest, MapListsWorkByKeyboardAlone)
 {
     LoadMaps(5, {L"Amber", L"Birch", L"Cedar", L"Bramble", L"Alder"});
@@ -109,10 +99,7 @@ TEST_F(KeyboardTest, MapListsWorkByKeyboardAlone)
     SelectFrom(0);
     AfxSimulateKeyPress('B');
     AfxSimulateKeyPress('R'); // within a second: the prefix "br"
-    if (SearchesByTypedPrefix())
-    {
-        EXPECT_EQ(m_probe.FromIndex(), 3);
-    }
+    EXPECT_EQ(m_probe.FromIndex(), 3);
 
     AfxSimulateKeyPress(VK_HOME);
     AfxSimulateKeyPress(VK_DOWN);
@@ -146,6 +133,107 @@ TEST_F(KeyboardTest, AMapIsChosenFromTheOpenedList)
     EXPECT_EQ(m_probe.From().GetCurSel(), 3);
     EXPECT_EQ(m_probe.FromIndex(), 3);
     EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{3, 1}}));
+}
+
+TEST_F(KeyboardTest, HomeAndEndWithNothingChosenGoToTheFirstAndTheLastMap)
+{
+    LoadMaps(6);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    const std::pair<UINT, int> keys[] = {{VK_END, 5}, {VK_HOME, 0}, {VK_DOWN, 0}, {VK_NEXT, 0}};
+    for (auto [nKey, nExpected] : keys)
+    {
+        m_probe.From().SetCurSel(-1);
+        m_probe.From().SetFocus();
+        AfxPumpMessages();
+        AfxSimulateKeyPress(nKey);
+        EXPECT_EQ(m_probe.From().GetCurSel(), nExpected) << "key " << nKey;
+        EXPECT_EQ(m_probe.FromIndex(), nExpected) << "key " << nKey;
+    }
+}
+
+TEST_F(KeyboardTest, EscapeClosesTheOpenedListAndKeepsTheMapChosenBefore)
+{
+    LoadMaps(5);
+    SelectFrom(2);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.From().SetFocus();
+    AfxPumpMessages();
+    AfxSimulateKeyPress(VK_DOWN, MOD_ALT);
+    AfxSimulateKeyPress(VK_DOWN);
+    AfxSimulateKeyPress(VK_DOWN);
+    AfxSimulateKeyPress(VK_ESCAPE);
+    EXPECT_EQ(m_probe.From().GetCurSel(), 2);
+    EXPECT_EQ(m_probe.FromIndex(), 2);
+    EXPECT_TRUE(m_dlg.IsWindowVisible()) << "Escape closed the list, not the dialog";
+    AfxSimulateKeyPress(VK_DOWN);
+    EXPECT_EQ(m_probe.FromIndex(), 3) << "the keys are the closed list's again";
+}
+
+#ifdef _WIN32
+TEST_F(KeyboardTest, AClickOnARowOfTheOpenedListChoosesIt)
+{
+    LoadMaps(5);
+    Connect(2, 4);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    AfxSimulateClick(m_dlg.GetDlgItem(IDC_FROM));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(m_probe.From().GetSafeHwnd(), &info));
+    ASSERT_TRUE(IsWindowVisible(info.hwndList));
+    // Five rows, all in view: the middle of the list is the middle row.
+    AfxSimulateClick(AfxWndFromHandle(info.hwndList));
+    EXPECT_FALSE(IsWindowVisible(info.hwndList));
+    EXPECT_EQ(m_probe.From().GetCurSel(), 2);
+    EXPECT_EQ(m_probe.FromIndex(), 2);
+    EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{2, 4}}));
+    EXPECT_EQ(CWnd::GetFocus(), m_dlg.GetDlgItem(IDC_FROM)) << "the list keeps the keyboard";
+}
+#endif
+
+// A world of a million maps opened as Open opens it: both lists hold every name, and keys and
+// type-ahead reach any of them at once.
+TEST_F(KeyboardTest, AMillionMapsOpenAndAnyOfThemIsChosenByKeys)
+{
+    constexpr int MAPS = 1000000;
+    std::string strFile = "[List]\nCount=" + std::to_string(MAPS) + "\n";
+    for (int i = 0; i < MAPS; ++i)
+        strFile += std::to_string(i) + "_name=Map " + std::to_string(i) + "\n";
+    strFile += "[Edges]\n";
+    for (int i = 0; i + 1 < MAPS; ++i)
+        strFile += std::to_string(i) + "=" + std::to_string(i) + ";" + std::to_string(i + 1) + "\n";
+    const TempFolder folder;
+    const std::string strPath = folder / "million.ini";
+    WriteBytes(strPath, strFile);
+    strFile = {};
+    m_fileAnswers.push_back({IDOK, AfxFileNameToWide(strPath), 1});
+    Click(IDC_OPEN);
+    ASSERT_TRUE(m_shown.empty());
+    ASSERT_EQ(m_probe.From().GetCount(), MAPS);
+    ASSERT_EQ(m_probe.To().GetCount(), MAPS);
+    std::wstring strLast;
+    m_probe.To().GetLBText(MAPS - 1, strLast);
+    EXPECT_EQ(strLast, L"Map 999999");
+
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.From().SetFocus();
+    AfxPumpMessages();
+    AfxSimulateKeyPress(VK_END);
+    EXPECT_EQ(m_probe.FromIndex(), MAPS - 1);
+    EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{MAPS - 1, MAPS - 2}}));
+    AfxSimulateKeyPresses({{'M', 0},
+                           {'A', 0},
+                           {'P', 0},
+                           {VK_SPACE, 0},
+                           {'5', 0},
+                           {'0', 0},
+                           {'0', 0},
+                           {'0', 0},
+                           {'0', 0},
+                           {'1', 0}});
+    EXPECT_EQ(m_probe.FromIndex(), 500001) << "\"map 500001\"";
+    AfxSimulateKeyPress(VK_UP);
+    EXPECT_EQ(m_probe.FromIndex(), 500000);
+    EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{500000, 500001}, {500000, 499999}}));
 }
 
 TEST_F(KeyboardTest, DeleteRemovesExactlyTheRowsChosenInTheList)

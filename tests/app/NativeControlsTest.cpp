@@ -1,9 +1,13 @@
 // What only the Windows controls can get wrong: the list view shows rows it does not hold, asking
-// for their text, and keeps its selection by row number; the map lists are the system's own.
+// for their text, and keeps its selection by row number; the map lists draw themselves, answer
+// the combo box messages and describe themselves to screen readers.
 #ifdef _WIN32
 
 #include "EditorFixture.h"
 
+#include <oleacc.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +78,7 @@ TEST_F(NativeControlsTest, SelectedRowsMoveWithTheirRowsWhenOthersComeAndGo)
     EXPECT_EQ(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0), 5);
 }
 
-TEST_F(NativeControlsTest, TheMapListShowsTheChosenNameAndKeepsItsStrings)
+TEST_F(NativeControlsTest, TheMapListShowsTheChosenNameAndAnswersComboBoxMessages)
 {
     LoadMaps(3, {L"Alpha", L"Kr\u00E5keslottet \u57CE", L"Gamma"});
     AfxPumpMessages();
@@ -84,9 +88,143 @@ TEST_F(NativeControlsTest, TheMapListShowsTheChosenNameAndKeepsItsStrings)
     GetWindowTextW(hTo, szShown, static_cast<int>(std::size(szShown)));
     EXPECT_STREQ(szShown, L"Kr\u00E5keslottet \u57CE");
     EXPECT_EQ(SendMessageW(hTo, CB_GETCOUNT, 0, 0), 3);
-    // The system's own list answers what the wrapper is asked.
-    EXPECT_EQ(m_probe.To().GetLBTextLen(2), 5);
-    EXPECT_EQ(m_probe.To().GetCurSel(), 1);
+    EXPECT_EQ(SendMessageW(hTo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(hTo, CB_GETLBTEXTLEN, 2, 0), 5);
+    wchar_t szItem[16] = {};
+    EXPECT_EQ(SendMessageW(hTo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(szItem)), 5);
+    EXPECT_STREQ(szItem, L"Alpha");
+    EXPECT_EQ(SendMessageW(hTo, CB_GETLBTEXTLEN, 3, 0), CB_ERR);
+}
+
+struct BstrFree
+{
+    void operator()(wchar_t* psz) const { SysFreeString(psz); }
+};
+using Bstr = std::unique_ptr<wchar_t, BstrFree>;
+struct ComRelease
+{
+    void operator()(IUnknown* p) const { p->Release(); }
+};
+
+// The text one of the object's properties gives, empty for none.
+std::wstring Text(IAccessible* pAccessible,
+                  HRESULT (STDMETHODCALLTYPE IAccessible::*pGet)(VARIANT, BSTR*))
+{
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR psz = nullptr;
+    const HRESULT hr = (pAccessible->*pGet)(self, &psz);
+    const Bstr owned(psz);
+    return SUCCEEDED(hr) && psz != nullptr ? std::wstring(psz) : std::wstring();
+}
+
+std::wstring RowText(HWND hList, int nRow)
+{
+    wchar_t szText[64] = {};
+    LVITEMW item{};
+    item.pszText = szText;
+    item.cchTextMax = static_cast<int>(std::size(szText));
+    SendMessageW(hList, LVM_GETITEMTEXTW, static_cast<WPARAM>(nRow),
+                 reinterpret_cast<LPARAM>(&item));
+    return szText;
+}
+
+// What a screen reader asks: the accessible object the window gives for its client area.
+TEST_F(NativeControlsTest, ScreenReadersReadAMapListsNameValueAndOpenRows)
+{
+    const std::vector<std::wstring> names = {L"Alpha", L"Kr\u00E5keslottet", L"Gamma"};
+    LoadMaps(3, names);
+    m_probe.To().SetCurSel(1);
+    const std::pair<int, const wchar_t*> lists[] = {{IDC_FROM, L"From map"}, {IDC_TO, L"To map"}};
+    for (auto [nID, pszName] : lists)
+    {
+        const HWND hList = m_dlg.GetDlgItem(nID)->GetSafeHwnd();
+        IAccessible* pRaw = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(hList, static_cast<DWORD>(OBJID_CLIENT),
+                                             __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&pRaw)),
+                  S_OK);
+        const std::unique_ptr<IAccessible, ComRelease> pAccessible(pRaw);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        EXPECT_EQ(Text(pAccessible.get(), &IAccessible::get_accName), pszName);
+        VARIANT role{};
+        ASSERT_EQ(pAccessible->get_accRole(self, &role), S_OK);
+        EXPECT_EQ(role.lVal, ROLE_SYSTEM_COMBOBOX) << pszName;
+        EXPECT_EQ(Text(pAccessible.get(), &IAccessible::get_accValue),
+                  nID == IDC_TO ? names[1] : std::wstring())
+            << pszName;
+        VARIANT state{};
+        ASSERT_EQ(pAccessible->get_accState(self, &state), S_OK);
+        EXPECT_TRUE(state.lVal & STATE_SYSTEM_COLLAPSED) << pszName;
+        LONG nChildren = -1;
+        pAccessible->get_accChildCount(&nChildren);
+        EXPECT_EQ(nChildren, 0) << pszName << ": closed";
+
+        // The default action opens the list; its rows are the list view's, with their names.
+        ASSERT_EQ(pAccessible->accDoDefaultAction(self), S_OK);
+        ASSERT_EQ(pAccessible->get_accState(self, &state), S_OK);
+        EXPECT_TRUE(state.lVal & STATE_SYSTEM_EXPANDED) << pszName;
+        EXPECT_TRUE(state.lVal & STATE_SYSTEM_FOCUSED) << pszName;
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(hList, &info));
+        ASSERT_TRUE(IsWindowVisible(info.hwndList)) << pszName;
+        pAccessible->get_accChildCount(&nChildren);
+        ASSERT_EQ(nChildren, 1) << pszName << ": open";
+        VARIANT first{};
+        first.vt = VT_I4;
+        first.lVal = 1;
+        IDispatch* pRows = nullptr;
+        ASSERT_EQ(pAccessible->get_accChild(first, &pRows), S_OK) << pszName;
+        HWND hRows = nullptr;
+        WindowFromAccessibleObject(reinterpret_cast<IAccessible*>(pRows), &hRows);
+        pRows->Release();
+        EXPECT_EQ(hRows, info.hwndList) << pszName;
+        ASSERT_EQ(SendMessageW(info.hwndList, LVM_GETITEMCOUNT, 0, 0), 3);
+        for (int nRow = 0; nRow < 3; ++nRow)
+            EXPECT_EQ(RowText(info.hwndList, nRow), names[static_cast<size_t>(nRow)]) << nRow;
+        EXPECT_EQ(
+            SendMessageW(info.hwndList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+            nID == IDC_TO ? 1 : -1)
+            << pszName << ": the chosen row is the selected one";
+
+        ASSERT_EQ(pAccessible->accDoDefaultAction(self), S_OK);
+        EXPECT_FALSE(IsWindowVisible(info.hwndList)) << pszName;
+    }
+}
+
+TEST_F(NativeControlsTest, TheOpenListReachesTheTemplatesHeightOfOneHundredFiftyUnits)
+{
+    for (int nMaps : {100, 3})
+    {
+        m_probe.From().ResetContent();
+        LoadMaps(nMaps);
+        const HWND hFrom = m_probe.From().GetSafeHwnd();
+        SendMessageW(hFrom, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(hFrom, &info));
+        RECT rcClosed{};
+        RECT rcOpen{};
+        GetWindowRect(hFrom, &rcClosed);
+        GetWindowRect(GetParent(info.hwndList), &rcOpen);
+        SendMessageW(hFrom, CB_SHOWDROPDOWN, FALSE, 0);
+        CRect rcUnits(0, 0, 160, 150);
+        m_dlg.MapDialogRect(rcUnits);
+        EXPECT_EQ(rcOpen.top, rcClosed.bottom) << nMaps << " maps: the list opens below";
+        EXPECT_EQ(rcOpen.right - rcOpen.left, rcClosed.right - rcClosed.left) << nMaps;
+        if (nMaps == 100)
+        {
+            EXPECT_EQ(rcOpen.bottom - rcClosed.top, rcUnits.Height());
+        }
+        else
+        {
+            EXPECT_LT(rcOpen.bottom - rcClosed.top, rcUnits.Height() / 2) << "three rows";
+        }
+    }
 }
 } // namespace
 
