@@ -111,15 +111,13 @@ std::wstring TextOf(HWND hWnd)
     return strText;
 }
 
-// The read-only multi-line edit a box shows a long text in, instead of the label.
+// The scrolling area a box shows a long text in, instead of the label: a list view of its lines.
 HWND TextAreaOf(HWND hBox)
 {
     for (HWND hChild = ::GetWindow(hBox, GW_CHILD); hChild != nullptr;
          hChild = ::GetWindow(hChild, GW_HWNDNEXT))
     {
-        const LONG_PTR nStyle = ::GetWindowLongPtrW(hChild, GWL_STYLE);
-        if (::_wcsicmp(ClassOf(hChild).c_str(), L"Edit") == 0 && (nStyle & ES_MULTILINE) &&
-            (nStyle & ES_READONLY))
+        if (::_wcsicmp(ClassOf(hChild).c_str(), WC_LISTVIEWW) == 0)
             return hChild;
     }
     return nullptr;
@@ -135,7 +133,11 @@ bool IsMessageBox(HWND hWnd)
 
 std::wstring CopiedFrom(HWND hArea)
 {
-    ::SendMessageW(hArea, EM_SETSEL, 0, -1);
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageW(hArea, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&item));
     ::SendMessageW(hArea, WM_COPY, 0, 0);
     std::wstring strCopied;
     if (!::OpenClipboard(hArea))
