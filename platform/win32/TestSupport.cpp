@@ -111,13 +111,15 @@ std::wstring TextOf(HWND hWnd)
     return strText;
 }
 
-// The scrolling area a box shows a long text in, instead of the label: a list view of its lines.
+// The scrolling area a box shows a long text in, instead of the label: a list view of its lines,
+// which has no column headers (the editor's connection list has them).
 HWND TextAreaOf(HWND hBox)
 {
     for (HWND hChild = ::GetWindow(hBox, GW_CHILD); hChild != nullptr;
          hChild = ::GetWindow(hChild, GW_HWNDNEXT))
     {
-        if (::_wcsicmp(ClassOf(hChild).c_str(), WC_LISTVIEWW) == 0)
+        const LONG_PTR nStyle = ::GetWindowLongPtrW(hChild, GWL_STYLE);
+        if (::_wcsicmp(ClassOf(hChild).c_str(), WC_LISTVIEWW) == 0 && (nStyle & LVS_NOCOLUMNHEADER))
             return hChild;
     }
     return nullptr;
@@ -174,14 +176,20 @@ MessageBoxShown Describe(HWND hBox)
     return shown;
 }
 
-// Runs from the box's own modal loop: a timer comes after the box's pending paints, so by then
-// it is on screen and drawn.
+// Runs from the box's own modal loop: a timer comes after the box's pending paints, so once the
+// box is visible it is on screen and drawn. A box activated while it starts, before its loop
+// shows it, is looked at again at the next tick.
 void CALLBACK ObserveBox(HWND hBox, UINT, UINT_PTR nTimer, DWORD)
 {
-    ::KillTimer(hBox, nTimer);
-    if (!t_messageBoxObserver || !::IsWindowVisible(hBox))
+    if (t_messageBoxObserver && !::IsWindowVisible(hBox))
         return;
-    const int nResult = t_messageBoxObserver(Describe(hBox));
+    ::KillTimer(hBox, nTimer);
+    if (!t_messageBoxObserver)
+        return;
+    const auto drawnAt = std::chrono::steady_clock::now();
+    MessageBoxShown shown = Describe(hBox);
+    shown.drawnAt = drawnAt;
+    const int nResult = t_messageBoxObserver(shown);
     // Pressed as the button itself reports a press; a box without that button is ended anyway.
     if (const HWND hButton = ::GetDlgItem(hBox, nResult))
         ::SendMessageW(hBox, WM_COMMAND, MAKEWPARAM(nResult, BN_CLICKED),
