@@ -71,14 +71,16 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && $(WITH_DISPLAY) ../tools/run-benchmarks.sh
 
-# The editor's Open under Wine, timed by a program of its own (no Google Benchmark for mingw-w64).
+# The editor's rows under Wine, timed by a program of its own (no Google Benchmark for mingw-w64),
+# each beside the Linux editor's figure from the same run when `make bench` has made its build.
 bench-windows:
 	@tools/install-deps.sh windows
 	cmake -S . -B build-windows-bench -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS=OFF -DQUILLMERE_BUILD_BENCH=ON \
 	    $(CMAKE_FLAGS)
 	cmake --build build-windows-bench -j $(JOBS) --target bench_app_open
-	cd build-windows-bench && $(WITH_DISPLAY) ../tools/wine-run.sh bench/app/bench_app_open.exe
+	if [ -f build-bench/build.ninja ]; then cmake --build build-bench -j $(JOBS) --target bench_app; fi
+	$(WITH_DISPLAY) tools/bench-windows.py build-windows-bench build-bench
 
 fuzz:
 	@tools/install-deps.sh build fuzz

@@ -4,6 +4,7 @@
 
 #include "platform/Wnd.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -52,6 +53,8 @@ struct MessageBoxShown
     int nHeight = 0;
     bool bTextArea = false;      // the text is in a scrolling area, not in the label
     std::wstring strCopied = {}; // what copying the whole area gives
+    // When the box was seen on screen and drawn, before it was described.
+    std::chrono::steady_clock::time_point drawnAt = {};
 };
 // While set, each native message box (shown when no message box hook is set) is described to the
 // observer once it is on screen and closed with the button id the observer returns. Returns the

@@ -1,8 +1,9 @@
 // The editor's lists at scale: both map lists filled with many names, the connection list rebuilt
-// for a map with many connections, a whole link file opened, and beside them the stock
-// single-choice control that the map lists replace. Each measure includes handing the changes to
-// the toolkit.
+// for a map with many connections, a whole link file opened, the memory the editor holds after
+// opening one, and beside them the stock single-choice control that the map lists replace. Each
+// measure includes handing the changes to the toolkit.
 #include "bench/common/BenchWorld.h"
+#include "bench/common/EditorBench.h"
 #include "linkfile/LinkFile.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
@@ -11,13 +12,106 @@
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
+long StatusKiB(const char* pszField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string strLine;
+    const std::size_t nField = std::strlen(pszField);
+    while (std::getline(status, strLine))
+    {
+        if (strLine.compare(0, nField, pszField) == 0 && strLine.size() > nField &&
+            strLine[nField] == ':')
+            return std::atol(strLine.c_str() + nField + 1);
+    }
+    return -1;
+}
+
+// Child side of BM_MemoryAfterOpen: the editor in a fresh process opens the file, and prints the
+// resident set with the dialog open and empty, after the Open and at its peak (KiB), and the time
+// the Open took (ms).
+int MeasureMemoryAfterOpen(const std::string& strPath, int nMaps)
+{
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    AfxPumpMessages();
+    const long nEmptyKiB = StatusKiB("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    if (!OpenInEditor(dlg, strPath, nMaps))
+        return 1;
+    const double dMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%ld %ld %ld %.1f\n", nEmptyKiB, StatusKiB("VmRSS"), StatusKiB("VmHWM"), dMs);
+    std::fflush(stdout);
+    // The system takes the memory back faster than the destructors would.
+    std::_Exit(0);
+}
+
+// The memory of the editor with a world open, in a process of its own that did nothing before:
+// the whole process, toolkit included, as the system's monitor shows it.
+void BM_MemoryAfterOpen(benchmark::State& state)
+{
+    const int nMaps = static_cast<int>(state.range(0));
+    const std::string strPath = (std::filesystem::temp_directory_path() /
+                                 ("quillmere-bench-memory-" + std::to_string(nMaps) + ".ini"))
+                                    .string();
+    if (!WriteNextThreeWorld(nMaps, strPath))
+    {
+        state.SkipWithError("cannot write the link file");
+        return;
+    }
+    long nEmptyKiB = 0, nAfterKiB = 0, nPeakKiB = 0;
+    double dOpenMs = 0;
+    for (auto _ : state)
+    {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            std::abort();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        std::string strSelf = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string strFlag = "--memory-after-open";
+        std::string strFile = strPath;
+        std::string strMaps = std::to_string(nMaps);
+        char* argv[] = {strSelf.data(), strFlag.data(), strFile.data(), strMaps.data(), nullptr};
+        pid_t child = 0;
+        const int nSpawn = ::posix_spawn(&child, strSelf.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        FILE* pOut = ::fdopen(pipeFds[0], "r");
+        const bool bRead = nSpawn == 0 && std::fscanf(pOut, "%ld %ld %ld %lf", &nEmptyKiB,
+                                                      &nAfterKiB, &nPeakKiB, &dOpenMs) == 4;
+        std::fclose(pOut);
+        int nStatus = 0;
+        if (nSpawn == 0)
+            ::waitpid(child, &nStatus, 0);
+        if (!bRead || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+            state.SkipWithError("the measuring process failed");
+    }
+    std::filesystem::remove(strPath);
+    state.counters["resident_MiB"] = static_cast<double>(nAfterKiB) / 1024;
+    state.counters["opened_MiB"] = static_cast<double>(nAfterKiB - nEmptyKiB) / 1024;
+    state.counters["peak_MiB"] = static_cast<double>(nPeakKiB) / 1024;
+    state.counters["first_open_ms"] = dOpenMs;
+}
+BENCHMARK(BM_MemoryAfterOpen)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 std::vector<std::wstring> MapNames(int nCount)
 {
     std::vector<std::wstring> names;
@@ -137,7 +231,8 @@ BENCHMARK(BM_DeleteSelectedRows)
     ->Unit(benchmark::kMillisecond);
 
 // Path Finder across a world that is one long chain, from one end to the other: the search, the
-// text and the native message box until it is on screen and drawn, then closed with OK.
+// text and the native message box until it is on screen and drawn. The time stops there; the
+// test seam's reading of the box and its closing with OK are not in it.
 void BM_RouteBoxOfAChain(benchmark::State& state)
 {
     const int nMaps = static_cast<int>(state.range(0));
@@ -166,8 +261,12 @@ void BM_RouteBoxOfAChain(benchmark::State& state)
         });
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PATH_FINDER, BN_CLICKED), 0);
         AfxPumpMessages();
+        if (!shown.empty())
+            state.SetIterationTime(
+                std::chrono::duration<double>(shown.back().drawnAt - start).count());
     }
     AfxSetMessageBoxObserver(previous);
     if (shown.empty() || !shown.back().bTextArea || shown.back().nHeight > AfxScreenHeight())
@@ -176,7 +275,7 @@ void BM_RouteBoxOfAChain(benchmark::State& state)
         state.counters["chars"] = static_cast<double>(shown.back().strText.size());
     dlg.DestroyWindow();
 }
-BENCHMARK(BM_RouteBoxOfAChain)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteBoxOfAChain)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Open of a generated world, read, built and shown in both lists, the file dialog answered by the
 // test seam: each map joined to the next three, or (second argument 1) the scattered world of the
@@ -201,46 +300,17 @@ void BM_OpenLinkFile(benchmark::State& state)
             return;
         }
     }
-    else
+    else if (!WriteNextThreeWorld(nMaps, strPath))
     {
-        SparseGraph graph(false);
-        std::vector<std::string> names;
-        for (int i = 0; i < nMaps; ++i)
-        {
-            graph.AddNode(MapNode(i));
-            names.push_back("Map " + std::to_string(i));
-        }
-        for (int i = 0; i < nMaps; ++i)
-            for (int d = 1; d <= 3 && i + d < nMaps; ++d)
-                graph.AddEdge(MapEdge(i, i + d, 1.0));
-        IniDocument document;
-        WriteLinkFile(graph, names, document);
-        if (!document.Save(strPath))
-        {
-            state.SkipWithError("cannot write the link file");
-            return;
-        }
+        state.SkipWithError("cannot write the link file");
+        return;
     }
-    CFileDialogHookScope fileHook(
-        [&strPath](const FileDialogRequest&) {
-            return FileDialogAnswer{IDOK, AfxUtf8ToWide(strPath)};
-        });
-    int nMessages = 0;
-    CMessageBoxHookScope messageHook(
-        [&nMessages](const MessageBoxRequest&)
-        {
-            ++nMessages;
-            return IDOK;
-        });
     CEditorDlg dlg;
     dlg.Create(CEditorDlg::IDD);
-    CEditorDlgProbe probe(dlg);
+    bool bComplete = true;
     for (auto _ : state)
-    {
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPEN, BN_CLICKED), 0);
-        AfxPumpMessages();
-    }
-    if (nMessages != 0 || probe.From().GetCount() != nMaps || probe.To().GetCount() != nMaps)
+        bComplete = OpenInEditor(dlg, strPath, nMaps) && bComplete;
+    if (!bComplete)
         state.SkipWithError("the file did not open completely");
     state.counters["maps"] = nMaps;
     dlg.DestroyWindow();
@@ -265,15 +335,21 @@ BENCHMARK(BM_StockChoiceFill)->Arg(10000)->Iterations(1)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    const bool bMemoryChild = argc == 4 && std::strcmp(argv[1], "--memory-after-open") == 0;
+    if (!bMemoryChild)
+    {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+    }
     if (!AfxWinInit(argc, argv))
     {
         std::fprintf(stderr, "bench_app: cannot open a display; run under xvfb-run "
                              "(make bench starts one)\n");
         return 1;
     }
+    if (bMemoryChild)
+        return MeasureMemoryAfterOpen(argv[2], std::atoi(argv[3]));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     AfxWinTerm();

@@ -1,19 +1,26 @@
-// Open of a whole link file in the editor, timed by the program itself: the same measure as
-// BM_OpenLinkFile (read, graph built, both map lists filled, the controls idle), for the Windows
-// build, where no Google Benchmark library is at hand. Its rows have Google Benchmark's console
-// layout so that they read beside the others. Arguments: map counts (default 100000).
-#include "ini/IniDocument.h"
-#include "linkfile/LinkFile.h"
+// The editor's rows of bench_app for the Windows build, where no Google Benchmark library is at
+// hand, timed by the program itself: the same worlds and the same measures, with Google
+// Benchmark's console layout and names, so that tools/bench-windows.py sets each beside the
+// Linux figure of the same row. Arguments: the rows to run (default: all of them).
+//
+//   BM_MemoryAfterOpen/<maps>      the whole process's memory after the Open, in a fresh process
+//   BM_OpenLinkFile/<maps>/0       Open: read, graph built, both map lists filled, the queue empty
+//   BM_RouteBoxOfAChain/<maps>     Path Finder end to end of a chain, until the box is drawn
+#include "bench/common/EditorBench.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
 #include "platform/WinApp.h"
 #include "tests/app/EditorProbe.h"
 
+#include <psapi.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,13 @@ namespace
 // Runs until this much time has passed, and at least this often, as Google Benchmark does.
 constexpr double MIN_SECONDS = 2.0;
 constexpr int MIN_RUNS = 3;
+
+const char* const DEFAULT_ROWS[] = {
+    "BM_MemoryAfterOpen/1000000",
+    "BM_OpenLinkFile/100000/0",
+    "BM_OpenLinkFile/1000000/0",
+    "BM_RouteBoxOfAChain/50000",
+};
 
 double ProcessCpuSeconds()
 {
@@ -45,51 +59,31 @@ std::string SystemName()
     return pfnVersion != nullptr ? std::string("Wine ") + pfnVersion() : "Windows";
 }
 
-// Each map joined to the next three, named "Map <i>", as the Linux benchmark's first world.
-bool WriteChainWorld(int nMaps, const std::string& strPath)
+std::string WorldPath(const char* pszKind, int nMaps)
 {
-    SparseGraph graph(false);
-    std::vector<std::string> names;
-    names.reserve(static_cast<size_t>(nMaps));
-    for (int i = 0; i < nMaps; ++i)
-    {
-        graph.AddNode(MapNode(i));
-        names.push_back("Map " + std::to_string(i));
-    }
-    for (int i = 0; i < nMaps; ++i)
-        for (int d = 1; d <= 3 && i + d < nMaps; ++d)
-            graph.AddEdge(MapEdge(i, i + d, 1.0));
-    IniDocument document;
-    WriteLinkFile(graph, names, document);
-    return document.Save(strPath);
+    return (std::filesystem::temp_directory_path() /
+            ("quillmere-bench-" + std::string(pszKind) + "-" + std::to_string(nMaps) + ".ini"))
+        .string();
 }
 
-bool TimeOpen(int nMaps)
+void PrintRow(const std::string& strName, double dWallMs, double dCpuMs, int nRuns,
+              const std::string& strCounters)
 {
-    const std::string strPath = (std::filesystem::temp_directory_path() /
-                                 ("quillmere-bench-open-" + std::to_string(nMaps) + ".ini"))
-                                    .string();
-    if (!WriteChainWorld(nMaps, strPath))
-    {
-        std::fprintf(stderr, "cannot write %s\n", strPath.c_str());
-        return false;
-    }
-    CFileDialogHookScope fileHook(
-        [&strPath](const FileDialogRequest&) {
-            return FileDialogAnswer{IDOK, AfxFileNameToWide(strPath)};
-        });
-    int nMessages = 0;
-    CMessageBoxHookScope messageHook(
-        [&nMessages](const MessageBoxRequest&)
-        {
-            ++nMessages;
-            return IDOK;
-        });
-    CEditorDlg dlg;
-    dlg.Create(CEditorDlg::IDD);
-    CEditorDlgProbe probe(dlg);
-    AfxPumpMessages();
+    std::printf("%-32s %10.1f ms %10.1f ms %10d %s\n", strName.c_str(), dWallMs, dCpuMs, nRuns,
+                strCounters.c_str());
+    std::fflush(stdout);
+}
 
+void PrintError(const std::string& strName, const char* pszWhat)
+{
+    std::printf("%-32s ERROR OCCURRED: '%s'\n", strName.c_str(), pszWhat);
+    std::fflush(stdout);
+}
+
+// Runs the step as Google Benchmark would time it; returns the number of runs, the mean wall and
+// CPU time in milliseconds through the arguments.
+int TimeRuns(const std::function<void()>& step, double& dWallMs, double& dCpuMs)
+{
     int nRuns = 0;
     double dWall = 0;
     double dCpu = 0;
@@ -97,26 +91,232 @@ bool TimeOpen(int nMaps)
     {
         const auto start = std::chrono::steady_clock::now();
         const double dCpuStart = ProcessCpuSeconds();
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_OPEN, BN_CLICKED), 0);
-        AfxPumpMessages();
+        step();
         dCpu += ProcessCpuSeconds() - dCpuStart;
         dWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++nRuns;
     }
-    const bool bComplete =
-        nMessages == 0 && probe.From().GetCount() == nMaps && probe.To().GetCount() == nMaps;
-    dlg.DestroyWindow();
-    std::filesystem::remove(strPath);
+    dWallMs = dWall * 1e3 / nRuns;
+    dCpuMs = dCpu * 1e3 / nRuns;
+    return nRuns;
+}
 
-    const std::string strName = "BM_OpenLinkFile/" + std::to_string(nMaps) + "/0";
-    if (!bComplete)
+bool TimeOpen(const std::string& strName, int nMaps)
+{
+    const std::string strPath = WorldPath("open", nMaps);
+    if (!WriteNextThreeWorld(nMaps, strPath))
     {
-        std::printf("%-32s ERROR OCCURRED: 'the file did not open completely'\n", strName.c_str());
+        PrintError(strName, "cannot write the link file");
         return false;
     }
-    std::printf("%-32s %10.1f ms %10.1f ms %10d maps=%d\n", strName.c_str(), dWall * 1e3 / nRuns,
-                dCpu * 1e3 / nRuns, nRuns, nMaps);
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    AfxPumpMessages();
+    bool bComplete = true;
+    double dWallMs = 0;
+    double dCpuMs = 0;
+    const int nRuns = TimeRuns([&] { bComplete = OpenInEditor(dlg, strPath, nMaps) && bComplete; },
+                               dWallMs, dCpuMs);
+    dlg.DestroyWindow();
+    std::filesystem::remove(strPath);
+    if (!bComplete)
+    {
+        PrintError(strName, "the file did not open completely");
+        return false;
+    }
+    PrintRow(strName, dWallMs, dCpuMs, nRuns, "maps=" + std::to_string(nMaps));
     return true;
+}
+
+// Path Finder across a world that is one long chain, from one end to the other: the search, the
+// text and the box until it is on screen and drawn.
+bool TimeRouteBox(const std::string& strName, int nMaps)
+{
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    probe.Graph() = std::make_unique<SparseGraph>(false);
+    for (int i = 0; i < nMaps; ++i)
+    {
+        probe.Graph()->AddNode(MapNode(i));
+        const std::wstring strMapName = L"Map " + std::to_wstring(i);
+        probe.From().AddString(strMapName);
+        probe.To().AddString(strMapName);
+    }
+    for (int i = 0; i + 1 < nMaps; ++i)
+        probe.Graph()->AddEdge(MapEdge(i, i + 1, 1.0));
+    probe.From().SetCurSel(0);
+    probe.To().SetCurSel(nMaps - 1);
+    AfxPumpMessages();
+    std::vector<MessageBoxShown> shown;
+    const MessageBoxObserver previous = AfxSetMessageBoxObserver(
+        [&shown](const MessageBoxShown& box)
+        {
+            shown.push_back(box);
+            return IDOK;
+        });
+    // The time stops when the box is drawn; the test seam's reading of the box and its closing
+    // with OK are not in it.
+    double dShown = 0;
+    double dWallMs = 0;
+    double dCpuMs = 0;
+    const int nRuns = TimeRuns(
+        [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PATH_FINDER, BN_CLICKED), 0);
+            AfxPumpMessages();
+            if (!shown.empty())
+                dShown += std::chrono::duration<double>(shown.back().drawnAt - start).count();
+        },
+        dWallMs, dCpuMs);
+    dWallMs = dShown * 1e3 / nRuns;
+    AfxSetMessageBoxObserver(previous);
+    dlg.DestroyWindow();
+    if (static_cast<int>(shown.size()) != nRuns || !shown.back().bTextArea ||
+        shown.back().nHeight > AfxScreenHeight())
+    {
+        PrintError(strName, "the route box is not a box that fits the screen");
+        return false;
+    }
+    PrintRow(strName, dWallMs, dCpuMs, nRuns,
+             "chars=" + std::to_string(shown.back().strText.size()));
+    return true;
+}
+
+struct Memory
+{
+    SIZE_T nWorkingSet = 0;
+    SIZE_T nPeakWorkingSet = 0;
+};
+
+Memory ProcessMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+    return {counters.WorkingSetSize, counters.PeakWorkingSetSize};
+}
+
+// Child side of BM_MemoryAfterOpen: the editor in a fresh process opens the file, and prints the
+// working set with the dialog open and empty, after the Open and at its peak (KiB), and the time
+// the Open took (ms).
+int MeasureMemoryAfterOpen(const std::string& strPath, int nMaps)
+{
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    AfxPumpMessages();
+    const Memory empty = ProcessMemory();
+    const auto start = std::chrono::steady_clock::now();
+    if (!OpenInEditor(dlg, strPath, nMaps))
+        return 1;
+    const double dMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const Memory after = ProcessMemory();
+    std::printf("%zu %zu %zu %.1f\n", static_cast<size_t>(empty.nWorkingSet / 1024),
+                static_cast<size_t>(after.nWorkingSet / 1024),
+                static_cast<size_t>(after.nPeakWorkingSet / 1024), dMs);
+    std::fflush(stdout);
+    // The system takes the memory back faster than the destructors would.
+    std::_Exit(0);
+}
+
+// The memory of the editor with a world open, in a process of its own that did nothing before:
+// the whole process, as the system's monitor shows it.
+bool MemoryAfterOpen(const std::string& strName, int nMaps)
+{
+    const std::string strPath = WorldPath("memory", nMaps);
+    if (!WriteNextThreeWorld(nMaps, strPath))
+    {
+        PrintError(strName, "cannot write the link file");
+        return false;
+    }
+    SECURITY_ATTRIBUTES security{};
+    security.nLength = sizeof security;
+    security.bInheritHandle = TRUE;
+    HANDLE hRead = nullptr;
+    HANDLE hWrite = nullptr;
+    bool bRead = false;
+    unsigned long long nEmptyKiB = 0, nAfterKiB = 0, nPeakKiB = 0;
+    double dOpenMs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (::CreatePipe(&hRead, &hWrite, &security, 0))
+    {
+        ::SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+        wchar_t szSelf[MAX_PATH * 4] = {};
+        ::GetModuleFileNameW(nullptr, szSelf, static_cast<DWORD>(std::size(szSelf)));
+        std::wstring strCommand = L"\"" + std::wstring(szSelf) + L"\" --memory-after-open \"" +
+                                  AfxFileNameToWide(strPath) + L"\" " + std::to_wstring(nMaps);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = hWrite;
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        PROCESS_INFORMATION process{};
+        const BOOL bStarted = ::CreateProcessW(szSelf, strCommand.data(), nullptr, nullptr, TRUE, 0,
+                                               nullptr, nullptr, &startup, &process);
+        ::CloseHandle(hWrite);
+        if (bStarted)
+        {
+            // Its line fits the pipe; read once it has ended, since a process it started may
+            // hold the pipe open longer.
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            std::string strOut;
+            char buffer[256];
+            DWORD nAvailable = 0;
+            DWORD nGot = 0;
+            while (::PeekNamedPipe(hRead, nullptr, 0, nullptr, &nAvailable, nullptr) &&
+                   nAvailable > 0 && ::ReadFile(hRead, buffer, sizeof buffer, &nGot, nullptr) &&
+                   nGot > 0)
+                strOut.append(buffer, nGot);
+            DWORD nExit = 1;
+            ::GetExitCodeProcess(process.hProcess, &nExit);
+            ::CloseHandle(process.hProcess);
+            ::CloseHandle(process.hThread);
+            bRead = nExit == 0 && std::sscanf(strOut.c_str(), "%llu %llu %llu %lf", &nEmptyKiB,
+                                              &nAfterKiB, &nPeakKiB, &dOpenMs) == 4;
+        }
+        ::CloseHandle(hRead);
+    }
+    const double dWallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::filesystem::remove(strPath);
+    if (!bRead)
+    {
+        PrintError(strName, "the measuring process failed");
+        return false;
+    }
+    char szCounters[160];
+    std::snprintf(szCounters, sizeof szCounters,
+                  "resident_MiB=%.1f opened_MiB=%.1f peak_MiB=%.1f first_open_ms=%.1f",
+                  static_cast<double>(nAfterKiB) / 1024,
+                  (static_cast<double>(nAfterKiB) - static_cast<double>(nEmptyKiB)) / 1024,
+                  static_cast<double>(nPeakKiB) / 1024, dOpenMs);
+    PrintRow(strName, dWallMs, 0, 1, szCounters);
+    return true;
+}
+
+// "BM_OpenLinkFile/100000/0" and its kind of row: the name before the first slash, the number
+// after.
+bool RunRow(const std::string& strName)
+{
+    const size_t nSlash = strName.find('/');
+    const std::string strKind = strName.substr(0, nSlash);
+    const int nMaps = nSlash == std::string::npos ? 0 : std::atoi(strName.c_str() + nSlash + 1);
+    if (nMaps <= 1)
+    {
+        PrintError(strName, "no such row");
+        return false;
+    }
+    if (strKind == "BM_OpenLinkFile")
+        return TimeOpen(strName, nMaps);
+    if (strKind == "BM_RouteBoxOfAChain")
+        return TimeRouteBox(strName, nMaps);
+    if (strKind == "BM_MemoryAfterOpen")
+        return MemoryAfterOpen(strName, nMaps);
+    PrintError(strName, "no such row");
+    return false;
 }
 } // namespace
 
@@ -127,17 +327,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_app_open: cannot open the window system\n");
         return 1;
     }
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
-    if (counts.empty())
-        counts.push_back(100000);
+    if (argc == 4 && std::strcmp(argv[1], "--memory-after-open") == 0)
+        return MeasureMemoryAfterOpen(argv[2], std::atoi(argv[3]));
+    std::vector<std::string> rows(argv + 1, argv + argc);
+    if (rows.empty())
+        rows.assign(std::begin(DEFAULT_ROWS), std::end(DEFAULT_ROWS));
     std::printf("Running on %s; %d runs or %.0f s at least, mean of each\n", SystemName().c_str(),
                 MIN_RUNS, MIN_SECONDS);
     std::printf("%-32s %13s %13s %10s\n", "Benchmark", "Time", "CPU", "Iterations");
+    std::fflush(stdout);
     bool bOk = true;
-    for (int nMaps : counts)
-        bOk = TimeOpen(nMaps) && bOk;
+    for (const std::string& strRow : rows)
+        bOk = RunRow(strRow) && bOk;
     AfxWinTerm();
     return bOk ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -240,7 +241,10 @@ gboolean BoxDrawn(GtkWidget*, cairo_t*, gpointer pData)
 {
     auto* pBox = static_cast<ShownBox*>(pData);
     if (pBox->nIdle == 0 && g_messageBoxObserver)
+    {
+        pBox->shown.drawnAt = std::chrono::steady_clock::now();
         pBox->nIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, AnswerForObserver, pBox, nullptr);
+    }
     return FALSE;
 }
 // ---------------------------------------------------------------------------------------------
