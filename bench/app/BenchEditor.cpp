@@ -136,6 +136,39 @@ BENCHMARK(BM_DeleteSelectedRows)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// Undo of a Delete of every row: the hub's connections put back and its list rebuilt.
+void BM_UndoDeleteSelectedRows(benchmark::State& state)
+{
+    const int nConnections = static_cast<int>(state.range(0));
+    const std::vector<std::wstring> names = MapNames(nConnections + 2);
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        probe.History().Clear();
+        LoadHub(probe, names);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+        probe.Edges().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+        AfxPumpMessages();
+        state.ResumeTiming();
+
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_UNDO, 0), 0);
+        AfxPumpMessages();
+    }
+    if (probe.Edges().GetItemCount() != nConnections)
+        state.SkipWithError("Undo did not bring back every row");
+    state.counters["rows"] = nConnections;
+    dlg.DestroyWindow();
+}
+BENCHMARK(BM_UndoDeleteSelectedRows)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // Path Finder across a world that is one long chain, from one end to the other: the search, the
 // text and the native message box until it is on screen and drawn, then closed with OK.
 void BM_RouteBoxOfAChain(benchmark::State& state)

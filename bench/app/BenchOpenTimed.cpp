@@ -1,7 +1,9 @@
 // Open of a whole link file in the editor, timed by the program itself: the same measure as
 // BM_OpenLinkFile (read, graph built, both map lists filled, the controls idle), for the Windows
-// build, where no Google Benchmark library is at hand. Its rows have Google Benchmark's console
-// layout so that they read beside the others. Arguments: map counts (default 100000).
+// build, where no Google Benchmark library is at hand; and, as BM_DeleteSelectedRows and
+// BM_UndoDeleteSelectedRows, Delete of every row of a hub's connection list and its Undo. Its rows
+// have Google Benchmark's console layout so that they read beside the others. Arguments: map
+// counts to open, and hub:N for a hub of N connections (default: 100000 hub:20000 hub:100000).
 #include "ini/IniDocument.h"
 #include "linkfile/LinkFile.h"
 #include "platform/ModalHook.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,79 @@ bool TimeOpen(int nMaps)
                 dCpu * 1e3 / nRuns, nRuns, nMaps);
     return true;
 }
+// Map 1 joined to every other map but map 0, chosen in From, all its rows selected, then Delete;
+// then Undo, which puts them back. Each is timed until the list view has been told and is idle.
+bool TimeHubDeleteAndUndo(int nConnections)
+{
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    const int nMaps = nConnections + 2;
+    probe.Graph() = std::make_unique<SparseGraph>(false);
+    for (int i = 0; i < nMaps; ++i)
+    {
+        probe.Graph()->AddNode(MapNode(i));
+        const std::wstring strName = L"Map " + std::to_wstring(i);
+        probe.From().AddString(strName);
+        probe.To().AddString(strName);
+    }
+    for (int i = 2; i < nMaps; ++i)
+        probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
+    probe.From().SetCurSel(1);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(probe.From().GetSafeHwnd()));
+    AfxPumpMessages();
+
+    struct Measure
+    {
+        double dWall = 0;
+        double dCpu = 0;
+    };
+    Measure deletion;
+    Measure undo;
+    const auto Timed = [](Measure& measure, auto run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double dCpuStart = ProcessCpuSeconds();
+        run();
+        AfxPumpMessages();
+        measure.dCpu += ProcessCpuSeconds() - dCpuStart;
+        measure.dWall +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // A Delete of many rows may take minutes in a slow build: one run is then enough.
+    int nRuns = 0;
+    bool bComplete = true;
+    while (nRuns < 1 || deletion.dWall + undo.dWall < MIN_SECONDS)
+    {
+        // Every row chosen as Shift+End chooses them: the cursor on the last row and the view at
+        // the bottom, which the list view moved along with each row it removed.
+        probe.Edges().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        probe.Edges().SetItemState(nConnections - 1, LVIS_FOCUSED, LVIS_FOCUSED);
+        probe.Edges().EnsureVisible(nConnections - 1, FALSE);
+        AfxPumpMessages();
+        Timed(deletion,
+              [&] { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0); });
+        bComplete = bComplete && probe.Edges().GetItemCount() == 0;
+        Timed(undo, [&] { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_UNDO, 0), 0); });
+        bComplete = bComplete && probe.Edges().GetItemCount() == nConnections;
+        ++nRuns;
+    }
+    dlg.DestroyWindow();
+
+    const std::string strDelete = "BM_DeleteSelectedRows/" + std::to_string(nConnections) + "/0";
+    const std::string strUndo = "BM_UndoDeleteSelectedRows/" + std::to_string(nConnections);
+    if (!bComplete)
+    {
+        std::printf("%-32s ERROR OCCURRED: 'Delete or Undo missed rows'\n", strDelete.c_str());
+        return false;
+    }
+    std::printf("%-32s %10.1f ms %10.1f ms %10d deleted=%d\n", strDelete.c_str(),
+                deletion.dWall * 1e3 / nRuns, deletion.dCpu * 1e3 / nRuns, nRuns, nConnections);
+    std::printf("%-32s %10.1f ms %10.1f ms %10d rows=%d\n", strUndo.c_str(),
+                undo.dWall * 1e3 / nRuns, undo.dCpu * 1e3 / nRuns, nRuns, nConnections);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,16 +204,28 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<int> counts;
+    std::vector<int> hubs;
     for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
-    if (counts.empty())
-        counts.push_back(100000);
+    {
+        const std::string strArg = argv[i];
+        if (strArg.rfind("hub:", 0) == 0)
+            hubs.push_back(std::atoi(strArg.c_str() + 4));
+        else
+            counts.push_back(std::atoi(strArg.c_str()));
+    }
+    if (argc < 2)
+    {
+        counts = {100000};
+        hubs = {20000, 100000};
+    }
     std::printf("Running on %s; %d runs or %.0f s at least, mean of each\n", SystemName().c_str(),
                 MIN_RUNS, MIN_SECONDS);
     std::printf("%-32s %13s %13s %10s\n", "Benchmark", "Time", "CPU", "Iterations");
     bool bOk = true;
     for (int nMaps : counts)
         bOk = TimeOpen(nMaps) && bOk;
+    for (int nConnections : hubs)
+        bOk = TimeHubDeleteAndUndo(nConnections) && bOk;
     AfxWinTerm();
     return bOk ? 0 : 1;
 }
