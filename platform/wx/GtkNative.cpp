@@ -737,12 +737,13 @@ int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol)
     return pColumn != nullptr ? gtk_tree_view_column_get_fixed_width(pColumn) : 0;
 }
 
-std::vector<int> AfxTableSelectedRows(wxDataViewCtrl* pView)
+ListRowStore::Runs AfxTableSelectedRuns(wxDataViewCtrl* pView)
 {
     std::vector<int> rows;
+    ListRowStore::Runs runs;
     GtkWidget* pTree = TreeViewOf(pView);
     if (pTree == nullptr)
-        return rows;
+        return runs;
     gtk_tree_selection_selected_foreach(
         gtk_tree_view_get_selection(GTK_TREE_VIEW(pTree)),
         [](GtkTreeModel*, GtkTreePath* pPath, GtkTreeIter*, gpointer pData)
@@ -753,10 +754,17 @@ std::vector<int> AfxTableSelectedRows(wxDataViewCtrl* pView)
         },
         &rows);
     std::sort(rows.begin(), rows.end());
-    return rows;
+    for (const int nRow : rows)
+    {
+        if (!runs.empty() && runs.back().second == nRow - 1)
+            runs.back().second = nRow;
+        else
+            runs.emplace_back(nRow, nRow);
+    }
+    return runs;
 }
 
-void AfxTableSelectRuns(wxDataViewCtrl* pView, const std::vector<std::pair<int, int>>& runs)
+void AfxTableSelectRuns(wxDataViewCtrl* pView, const ListRowStore::Runs& runs)
 {
     GtkWidget* pTree = TreeViewOf(pView);
     if (pTree == nullptr)
