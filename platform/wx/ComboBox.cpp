@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cwctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -133,19 +132,6 @@ CMapComboBox* ComboOf(HWND hWnd)
 // Text blocks double from the first size to the last; a longer item gets a block of its own.
 constexpr size_t FIRST_TEXT_BLOCK_BYTES = size_t{64} << 10;
 constexpr size_t LAST_TEXT_BLOCK_BYTES = 2 * LARGE_BLOCK_BYTES;
-
-bool StartsWithNoCase(std::wstring_view strText, std::wstring_view strPrefix)
-{
-    if (strText.size() < strPrefix.size())
-        return false;
-    for (size_t i = 0; i < strPrefix.size(); ++i)
-    {
-        if (std::towlower(static_cast<wint_t>(strText[i])) !=
-            std::towlower(static_cast<wint_t>(strPrefix[i])))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 CMapComboBox::CMapComboBox(wxWindow* pParent, int nID, const wxPoint& pos, int nWidth,
@@ -341,7 +327,7 @@ int CMapComboBox::FindPrefix(const std::wstring& strPrefix, int nStart) const
     {
         const int nItem = ((nStart < 0 ? 0 : nStart) + i) % nCount;
         if (ItemLength(nItem) >= static_cast<int>(strPrefix.size()) &&
-            StartsWithNoCase(ItemText(nItem), strPrefix))
+            AfxStartsWithNoCase(ItemText(nItem), strPrefix))
             return nItem;
     }
     return -1;
@@ -361,11 +347,11 @@ void CMapComboBox::HandleChar(wxKeyEvent& event)
     if (llNow - m_llLastTyped > 1000)
         m_strTyped.clear();
     m_llLastTyped = llNow;
+    const auto chTyped = static_cast<wchar_t>(ch);
     const bool bRepeat =
-        m_strTyped.size() == 1 &&
-        std::towlower(static_cast<wint_t>(m_strTyped[0])) == std::towlower(static_cast<wint_t>(ch));
+        m_strTyped.size() == 1 && AfxStartsWithNoCase(m_strTyped, std::wstring_view(&chTyped, 1));
     if (!bRepeat)
-        m_strTyped += static_cast<wchar_t>(ch);
+        m_strTyped += chTyped;
     const int nStart = m_strTyped.size() == 1 ? m_nCurSel + 1 : m_nCurSel;
     const int nFound = FindPrefix(m_strTyped, nStart);
     if (nFound >= 0)
