@@ -176,6 +176,35 @@ TEST_F(KeyboardTest, DeleteRemovesExactlyTheRowsChosenInTheList)
     EXPECT_EQ(Neighbours(1).size(), 3u);
 }
 
+// A hub emptied by keyboard alone and brought back: Ctrl+A chooses every row, Delete removes them
+// and their connections, Ctrl+Z puts them back as they were, Ctrl+Y removes them again.
+TEST_F(KeyboardTest, CtrlAChoosesEveryRowAndAHubDeletedIsUndoneAndRedone)
+{
+    LoadMaps(300);
+    for (int nTo = 2; nTo < 300; ++nTo)
+        Connect(1, nTo);
+    SelectFrom(1);
+    const std::vector<std::pair<int, int>> rows = RowKeys();
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.Edges().SetFocus();
+    AfxPumpMessages();
+
+    AfxSimulateKeyPress('A', MOD_CONTROL);
+    EXPECT_EQ(m_probe.Edges().GetSelectedCount(), 298u);
+    AfxSimulateKeyPress(VK_DELETE);
+    EXPECT_TRUE(RowKeys().empty());
+    EXPECT_TRUE(Neighbours(1).empty());
+    EXPECT_TRUE(Neighbours(299).empty());
+
+    AfxSimulateKeyPress('Z', MOD_CONTROL);
+    EXPECT_EQ(RowKeys(), rows);
+    EXPECT_EQ(Neighbours(1).size(), 298u);
+    EXPECT_EQ(m_probe.Edges().GetSelectedCount(), 0u);
+    AfxSimulateKeyPress('Y', MOD_CONTROL);
+    EXPECT_TRUE(RowKeys().empty());
+    EXPECT_TRUE(Neighbours(1).empty());
+}
+
 TEST_F(KeyboardTest, AClickOnAddReachesOnAdd)
 {
     LoadMaps(3);
