@@ -406,7 +406,7 @@ void CEditorDlg::OnContextMenu(CWnd* pWnd, CPoint point)
                     L"&Redo\tCtrl+Y");
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING | (m_lvEdges.GetSelectedCount() > 0 ? MF_ENABLED : MF_GRAYED),
-                    IDC_DELETE, L"&Delete\tDelete");
+                    IDC_DELETE, L"&Delete\tDel");
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 

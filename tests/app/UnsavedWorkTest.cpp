@@ -282,12 +282,12 @@ TEST_F(UnsavedWorkTest, TheConnectionListsShortcutMenuOffersUndoRedoAndDelete)
     using Items = std::vector<std::pair<std::wstring, bool>>;
     EXPECT_EQ(
         enabled(),
-        (Items{{L"&Undo\tCtrl+Z", false}, {L"&Redo\tCtrl+Y", false}, {L"&Delete\tDelete", false}}));
+        (Items{{L"&Undo\tCtrl+Z", false}, {L"&Redo\tCtrl+Y", false}, {L"&Delete\tDel", false}}));
 
     SelectRows({1});
     nPick = IDC_DELETE;
     contextMenu(IDC_EDGES, -1, -1); // from the keyboard: placed by the list
-    EXPECT_EQ(enabled()[2], (std::pair<std::wstring, bool>{L"&Delete\tDelete", true}));
+    EXPECT_EQ(enabled()[2], (std::pair<std::wstring, bool>{L"&Delete\tDel", true}));
     EXPECT_NE(menus.back().x, -1);
     EXPECT_EQ(Neighbours(1), (std::vector<int>{3}));
 
