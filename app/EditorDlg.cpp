@@ -461,10 +461,15 @@ void CEditorDlg::OnSelchangeFrom()
     if (m_nFrom <= 0 || m_pGraph == nullptr || m_nFrom >= m_pGraph->NodeSlotCount())
         return;
     m_lvEdges.DeleteAllItems();
+    // Every connection of the list starts at the From map: its name is looked up once.
+    const std::wstring strFromName = MapName(m_cbFrom, m_nFrom);
     for (const MapEdge& edge : m_pGraph->EdgesOf(m_nFrom))
     {
         const int nRow = m_lvEdges.InsertItem(0, std::to_wstring(edge.GetFrom()).c_str());
-        m_lvEdges.SetItemText(nRow, 1, MapName(m_cbFrom, edge.GetFrom()).c_str());
+        m_lvEdges.SetItemText(nRow, 1,
+                              edge.GetFrom() == m_nFrom
+                                  ? strFromName.c_str()
+                                  : MapName(m_cbFrom, edge.GetFrom()).c_str());
         m_lvEdges.SetItemText(nRow, 2, std::to_wstring(edge.GetTo()).c_str());
         m_lvEdges.SetItemText(nRow, 3, MapName(m_cbTo, edge.GetTo()).c_str());
         m_lvEdges.SetItemData(nRow, MakeRowKey(edge.GetFrom(), edge.GetTo()));
