@@ -99,11 +99,6 @@ int CEditorDlg::RowKeyTo(DWORD_PTR dwKey)
     return static_cast<int>(static_cast<std::uint32_t>(dwKey >> 32));
 }
 
-CPoint CEditorDlg::IconOrigin(const CRect& rect, int cxIcon, int cyIcon)
-{
-    return CPoint((rect.Width() - cxIcon + 1) / 2, (rect.Height() - cyIcon + 1) / 2);
-}
-
 void CEditorDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
@@ -210,8 +205,10 @@ void CEditorDlg::OnPaint()
         const int cyIcon = GetSystemMetrics(SM_CYICON);
         CRect rect;
         GetClientRect(&rect);
-        const CPoint origin = IconOrigin(rect, cxIcon, cyIcon);
-        dc.DrawIcon(origin.x, origin.y, m_hIcon);
+        // Centred, the odd pixel to the right and below.
+        const int x = (rect.Width() - cxIcon + 1) / 2;
+        const int y = (rect.Height() - cyIcon + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
     }
     else
     {

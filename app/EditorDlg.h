@@ -26,8 +26,6 @@ public:
     static DWORD_PTR MakeRowKey(int nFrom, int nTo);
     static int RowKeyFrom(DWORD_PTR dwKey);
     static int RowKeyTo(DWORD_PTR dwKey);
-    // Where the icon goes in a minimised window: centred, the odd pixel to the right and below.
-    static CPoint IconOrigin(const CRect& rect, int cxIcon, int cyIcon);
 
     // A file to open as soon as the dialog is up, exactly as Open would; set before DoModal.
     void OpenAtStart(const std::wstring& strPathName) { m_strOpenAtStart = strPathName; }

@@ -153,27 +153,4 @@ TEST(ColumnWidthTest, ColumnsShareTheClientWidthOneTenthAndFourTenths)
                 << "client width " << c.nClientWidth << ", column " << i;
     }
 }
-
-TEST(IconOriginTest, CentresTheIconRoundingTheOddPixelUp)
-{
-    struct Case
-    {
-        CRect rect;
-        int cxIcon;
-        int cyIcon;
-        int x;
-        int y;
-    };
-    const Case cases[] = {
-        {CRect(0, 0, 100, 80), 32, 32, 34, 24},
-        {CRect(0, 0, 101, 81), 32, 32, 35, 25},
-        {CRect(0, 0, 20, 10), 32, 32, -5, -10},
-    };
-    for (const Case& c : cases)
-    {
-        const CPoint origin = CEditorDlg::IconOrigin(c.rect, c.cxIcon, c.cyIcon);
-        EXPECT_EQ(origin.x, c.x);
-        EXPECT_EQ(origin.y, c.y);
-    }
-}
 } // namespace
