@@ -50,7 +50,8 @@ LRESULT AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool AfxTooTallForMessageBox(const std::wstring& strText, int nLineHeight, int nScreenHeight);
 constexpr int AFX_TEXT_AREA_LINES = 16;
 // Lines of the scrolling area: the text is cut after an arrow or a space near this many
-// characters, so no paragraph is long (laying one out costs the square of its length).
+// characters, so no paragraph is long (laying one out costs the square of its length: the route
+// through 50,000 maps as one paragraph took 18 s).
 constexpr size_t AFX_TEXT_AREA_LINE_CHARS = 72;
 // The text as the area shows it, cut into short lines; softBreaks gets the offsets of the line
 // breaks it added.

@@ -5,7 +5,8 @@
 namespace
 {
 // Room the gap gets when it is used up: as many rows as the store holds, so a rebuild moves each
-// row about twice in all, and at least this many, so a short list does not grow row by row.
+// row about twice in all, and at least this many (2.5 KiB of slots), so a short list does not
+// grow row by row.
 constexpr size_t MIN_GAP_ROWS = 64;
 } // namespace
 

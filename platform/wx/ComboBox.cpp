@@ -130,7 +130,10 @@ CMapComboBox* ComboOf(HWND hWnd)
 }
 
 // Text blocks double from the first size to the last; a longer item gets a block of its own.
+// The first is small, as most worlds are (the sample's 43 names take 512 bytes).
 constexpr size_t FIRST_TEXT_BLOCK_BYTES = size_t{64} << 10;
+// The last is a whole number of large blocks, which take the pages reading the world left; a
+// million names ("Map 0" to "Map 999999", 9.9 MB) take the 7 doubling blocks and one more.
 constexpr size_t LAST_TEXT_BLOCK_BYTES = 2 * LARGE_BLOCK_BYTES;
 } // namespace
 

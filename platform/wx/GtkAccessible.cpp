@@ -55,7 +55,8 @@ MapComboData* MapComboDataOf(gpointer pObject)
     return static_cast<MapComboData*>(g_object_get_qdata(G_OBJECT(pObject), MapComboQuark()));
 }
 
-// Items kept made at most; a reader walking a long list makes many, and gets new ones later.
+// Items kept made at most; a reader walking a long list makes many, and gets new ones later:
+// 1,024 are some eighty pages of the dropped list (12 rows of its 150 dialog units).
 constexpr size_t MAX_KEPT_ITEMS = 1024;
 
 AtkObject* ItemOf(MapListAccessible* pList, int nIndex)
