@@ -306,7 +306,13 @@ BOOL CEditorDlg::SaveFile()
                         LINK_FILE_FILTER, this);
     if (dlgFile.DoModal() != IDOK)
         return FALSE;
+    return SaveFileTo(dlgFile.GetPathName());
+}
 
+BOOL CEditorDlg::SaveFileTo(const std::wstring& strPathName)
+{
+    if (m_pGraph == nullptr)
+        return FALSE;
     // The names are the ones the From list shows, item i for map i.
     std::vector<std::string> names(static_cast<size_t>(m_pGraph->NodeSlotCount()));
     std::wstring strName;
@@ -320,7 +326,6 @@ BOOL CEditorDlg::SaveFile()
     IniDocument document;
     WriteLinkFile(*m_pGraph, names, document);
 
-    const std::wstring strPathName = dlgFile.GetPathName();
     std::string strCause;
     if (!document.Save(AfxWideToFileName(strPathName), &strCause))
     {
@@ -343,7 +348,8 @@ BOOL CEditorDlg::SaveModified()
     switch (AfxMessageBox(strQuestion.c_str(), MB_YESNOCANCEL))
     {
     case IDYES:
-        return SaveFile();
+        // The question names the file, so Yes writes that file; a world never saved is named.
+        return m_strPathName.empty() ? SaveFile() : SaveFileTo(m_strPathName);
     case IDNO:
         return TRUE;
     default:
