@@ -125,7 +125,9 @@ BOOL CEditorDlg::OnInitDialog()
     m_lvEdges.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect rect;
     m_lvEdges.GetClientRect(&rect);
-    const int w = rect.Width();
+    // Rows that overflow bring a vertical scroll bar: the columns leave it room, so that no
+    // horizontal one comes with it to hide the last row.
+    const int w = rect.Width() - GetSystemMetrics(SM_CXVSCROLL);
     m_lvEdges.InsertColumn(0, L"From ID", LVCFMT_LEFT, w / 10);
     m_lvEdges.InsertColumn(1, L"From Map", LVCFMT_LEFT, (4 * w) / 10);
     m_lvEdges.InsertColumn(2, L"To ID", LVCFMT_LEFT, w / 10);
