@@ -120,7 +120,9 @@ BOOL CEditorDlg::OnInitDialog()
     m_lvEdges.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect rect;
     m_lvEdges.GetClientRect(&rect);
-    const int w = rect.Width();
+    // Rows that overflow bring a vertical scroll bar: the columns leave it room, so that no
+    // horizontal one comes with it to hide the last row.
+    const int w = rect.Width() - GetSystemMetrics(SM_CXVSCROLL);
     m_lvEdges.InsertColumn(0, L"From ID", LVCFMT_LEFT, w / 10);
     m_lvEdges.InsertColumn(1, L"From Map", LVCFMT_LEFT, (4 * w) / 10);
     m_lvEdges.InsertColumn(2, L"To ID", LVCFMT_LEFT, w / 10);
@@ -303,7 +305,13 @@ BOOL CEditorDlg::SaveFile()
                         LINK_FILE_FILTER, this);
     if (dlgFile.DoModal() != IDOK)
         return FALSE;
+    return SaveFileTo(dlgFile.GetPathName());
+}
 
+BOOL CEditorDlg::SaveFileTo(const std::wstring& strPathName)
+{
+    if (m_pGraph == nullptr)
+        return FALSE;
     // The names are the ones the From list shows, item i for map i.
     std::vector<std::string> names(static_cast<size_t>(m_pGraph->NodeSlotCount()));
     std::wstring strName;
@@ -317,7 +325,6 @@ BOOL CEditorDlg::SaveFile()
     IniDocument document;
     WriteLinkFile(*m_pGraph, names, document);
 
-    const std::wstring strPathName = dlgFile.GetPathName();
     std::string strCause;
     if (!document.Save(AfxWideToFileName(strPathName), &strCause))
     {
@@ -340,7 +347,8 @@ BOOL CEditorDlg::SaveModified()
     switch (AfxMessageBox(strQuestion.c_str(), MB_YESNOCANCEL))
     {
     case IDYES:
-        return SaveFile();
+        // The question names the file, so Yes writes that file; a world never saved is named.
+        return m_strPathName.empty() ? SaveFile() : SaveFileTo(m_strPathName);
     case IDNO:
         return TRUE;
     default:

@@ -25,6 +25,8 @@ struct NativeFileChoice
     int nFilterIndex = 1;
 };
 
+// Whether something, a file or a folder, has this path.
+bool AfxPathExists(const std::wstring& strPath);
 // Runs the native file chooser modally over pParent (null: the active dialog); IDOK or IDCANCEL.
 int AfxRunNativeFileDialog(CWnd* pParent, NativeFileChoice& choice);
 // A native message box over the active dialog; returns the id of the button pressed.

@@ -73,7 +73,45 @@ TEST_F(MnemonicTest, SpaceOrEnterOnAFocusedButtonPressesItAtOnce)
     }
 }
 
+// The dialog has no default push button, so Enter anywhere but on a button or in an open list is
+// the default command, Exit, as the system's dialog manager makes it.
+TEST_F(MnemonicTest, EnterOutsideTheButtonsIsExit)
+{
+    LoadMaps(3);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    for (int nFocus : {IDC_FROM, IDC_TO, IDC_EDGES})
+    {
+        m_dlg.GetDlgItem(nFocus)->SetFocus();
+        AfxPumpMessages();
+        m_dlg.m_commands.clear();
+        AfxSimulateKeyPress(VK_RETURN);
+        AfxPumpMessagesUntil([&] { return !m_dlg.m_commands.empty(); }, 2000);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<int>{IDOK}) << "the focus on " << nFocus;
+    }
+}
+
 using KeyboardTest = EditorFixture<>;
+
+TEST_F(KeyboardTest, EnterAsksAboutUnsavedChangesBeforeItEnds)
+{
+    LoadMaps(3);
+    SelectFrom(1);
+    SelectTo(2);
+    Click(IDC_ADD);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.Edges().SetFocus();
+    AfxPumpMessages();
+    std::vector<std::wstring> asked;
+    const CMessageBoxHookScope cancel(
+        [&](const MessageBoxRequest& request)
+        {
+            asked.push_back(request.strText);
+            return IDCANCEL;
+        });
+    AfxSimulateKeyPress(VK_RETURN);
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"Do you want to save the changes to Untitled?"});
+    EXPECT_TRUE(m_dlg.IsWindowVisible()) << "Cancel keeps the editor open";
+}
 
 // Whether a list box finds an item by the letters typed in quick succession; Wine's finds it by
 // the last letter alone.
@@ -146,6 +184,7 @@ TEST_F(KeyboardTest, AMapIsChosenFromTheOpenedList)
     EXPECT_EQ(m_probe.From().GetCurSel(), 3);
     EXPECT_EQ(m_probe.FromIndex(), 3);
     EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{3, 1}}));
+    EXPECT_TRUE(m_dlg.IsWindowVisible()) << "Enter in the open list only chooses";
 }
 
 TEST_F(KeyboardTest, DeleteRemovesExactlyTheRowsChosenInTheList)
