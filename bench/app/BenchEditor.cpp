@@ -94,6 +94,20 @@ BENCHMARK(BM_RebuildConnectionList)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The hub's connection list on screen with its rows from nFirstSelected on selected, and a history
+// of its own.
+void ShowHubSelecting(CEditorDlg& dlg, CEditorDlgProbe& probe,
+                      const std::vector<std::wstring>& names, int nFirstSelected)
+{
+    probe.History().Clear();
+    LoadHub(probe, names);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+    AfxPumpMessages();
+    for (int nRow = nFirstSelected; nRow < probe.Edges().GetItemCount(); ++nRow)
+        probe.Edges().SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);
+    AfxPumpMessages();
+}
+
 // Delete with many rows selected: every row, or only the lower half, which makes each search for
 // the first selected row start past the unselected ones.
 void BM_DeleteSelectedRows(benchmark::State& state)
@@ -107,12 +121,7 @@ void BM_DeleteSelectedRows(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        LoadHub(probe, names);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
-        AfxPumpMessages();
-        for (int nRow = bLowerHalf ? nConnections / 2 : 0; nRow < nConnections; ++nRow)
-            probe.Edges().SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);
-        AfxPumpMessages();
+        ShowHubSelecting(dlg, probe, names, bLowerHalf ? nConnections / 2 : 0);
         state.ResumeTiming();
 
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
@@ -147,10 +156,7 @@ void BM_UndoDeleteSelectedRows(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        probe.History().Clear();
-        LoadHub(probe, names);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
-        probe.Edges().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        ShowHubSelecting(dlg, probe, names, 0);
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
         AfxPumpMessages();
         state.ResumeTiming();
