@@ -33,7 +33,7 @@ public:
     // Inserts a row before nItem, at the end when nItem is past it; returns the row's index, -1
     // when nItem is negative. The new row is not selected.
     int Insert(int nItem, Row row);
-    // Removes a row; the rows below move up with their selection. FALSE when there is no such row.
+    // Removes a row; the rows below move up with their selection. false when there is no such row.
     bool Erase(int nItem);
     void Clear();
 
@@ -53,7 +53,7 @@ public:
 
     // The selection while held; outside a hold the table keeps it, and these find none.
     bool IsSelected(int nItem) const;
-    // Selects or unselects a row, or every row when nItem is -1; FALSE when there is no such row.
+    // Selects or unselects a row, or every row when nItem is -1; false when there is no such row.
     // Held or not, the mark below follows.
     bool SetSelected(int nItem, bool bSelected);
     int SelectedCount() const { return m_nSelected; }
