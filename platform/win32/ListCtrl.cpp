@@ -176,14 +176,14 @@ void ChangeMade(HWND hList, ListOfView& list)
         TellListView(hList, list);
 }
 
-void SelectAll(HWND hList, ListOfView& list)
+BOOL SelectAll(HWND hList, ListOfView& list)
 {
     list.rows.SetSelected(-1, true);
     if (list.rows.IsHeld())
-        return;
+        return TRUE;
     // The list view repaints every row it changes, one by one, and -1 changes them all.
     HoldRedraw(hList, list);
-    SetState(hList, -1, LVIS_SELECTED, LVIS_SELECTED);
+    return SetState(hList, -1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CopyText(const std::wstring& strText, LPWSTR pszBuffer, int cchBuffer)
@@ -496,10 +496,7 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
     if ((nStateMask & ~LVIS_SELECTED) != 0)
         TellListView(m_hWnd, *pList);
     if (nItem == -1 && nStateMask == LVIS_SELECTED && (nState & LVIS_SELECTED) != 0)
-    {
-        SelectAll(m_hWnd, *pList);
-        return TRUE;
-    }
+        return SelectAll(m_hWnd, *pList);
     if ((nStateMask & LVIS_SELECTED) != 0)
         pList->rows.SetSelected(nItem, (nState & LVIS_SELECTED) != 0);
     if (pList->rows.IsHeld())
