@@ -99,11 +99,6 @@ int CEditorDlg::RowKeyTo(DWORD_PTR dwKey)
     return static_cast<int>(static_cast<std::uint32_t>(dwKey >> 32));
 }
 
-CPoint CEditorDlg::IconOrigin(const CRect& rect, int cxIcon, int cyIcon)
-{
-    return CPoint((rect.Width() - cxIcon + 1) / 2, (rect.Height() - cyIcon + 1) / 2);
-}
-
 void CEditorDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
@@ -125,7 +120,9 @@ BOOL CEditorDlg::OnInitDialog()
     m_lvEdges.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect rect;
     m_lvEdges.GetClientRect(&rect);
-    const int w = rect.Width();
+    // Rows that overflow bring a vertical scroll bar: the columns leave it room, so that no
+    // horizontal one comes with it to hide the last row.
+    const int w = rect.Width() - GetSystemMetrics(SM_CXVSCROLL);
     m_lvEdges.InsertColumn(0, L"From ID", LVCFMT_LEFT, w / 10);
     m_lvEdges.InsertColumn(1, L"From Map", LVCFMT_LEFT, (4 * w) / 10);
     m_lvEdges.InsertColumn(2, L"To ID", LVCFMT_LEFT, w / 10);
@@ -210,8 +207,10 @@ void CEditorDlg::OnPaint()
         const int cyIcon = GetSystemMetrics(SM_CYICON);
         CRect rect;
         GetClientRect(&rect);
-        const CPoint origin = IconOrigin(rect, cxIcon, cyIcon);
-        dc.DrawIcon(origin.x, origin.y, m_hIcon);
+        // Centred, the odd pixel to the right and below.
+        const int x = (rect.Width() - cxIcon + 1) / 2;
+        const int y = (rect.Height() - cyIcon + 1) / 2;
+        dc.DrawIcon(x, y, m_hIcon);
     }
     else
     {
@@ -306,7 +305,13 @@ BOOL CEditorDlg::SaveFile()
                         LINK_FILE_FILTER, this);
     if (dlgFile.DoModal() != IDOK)
         return FALSE;
+    return SaveFileTo(dlgFile.GetPathName());
+}
 
+BOOL CEditorDlg::SaveFileTo(const std::wstring& strPathName)
+{
+    if (m_pGraph == nullptr)
+        return FALSE;
     // The names are the ones the From list shows, item i for map i.
     std::vector<std::string> names(static_cast<size_t>(m_pGraph->NodeSlotCount()));
     std::wstring strName;
@@ -320,7 +325,6 @@ BOOL CEditorDlg::SaveFile()
     IniDocument document;
     WriteLinkFile(*m_pGraph, names, document);
 
-    const std::wstring strPathName = dlgFile.GetPathName();
     std::string strCause;
     if (!document.Save(AfxWideToFileName(strPathName), &strCause))
     {
@@ -343,7 +347,8 @@ BOOL CEditorDlg::SaveModified()
     switch (AfxMessageBox(strQuestion.c_str(), MB_YESNOCANCEL))
     {
     case IDYES:
-        return SaveFile();
+        // The question names the file, so Yes writes that file; a world never saved is named.
+        return m_strPathName.empty() ? SaveFile() : SaveFileTo(m_strPathName);
     case IDNO:
         return TRUE;
     default:
@@ -406,7 +411,7 @@ void CEditorDlg::OnContextMenu(CWnd* pWnd, CPoint point)
                     L"&Redo\tCtrl+Y");
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING | (m_lvEdges.GetSelectedCount() > 0 ? MF_ENABLED : MF_GRAYED),
-                    IDC_DELETE, L"&Delete\tDelete");
+                    IDC_DELETE, L"&Delete\tDel");
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 
@@ -461,10 +466,15 @@ void CEditorDlg::OnSelchangeFrom()
     if (m_nFrom <= 0 || m_pGraph == nullptr || m_nFrom >= m_pGraph->NodeSlotCount())
         return;
     m_lvEdges.DeleteAllItems();
+    // Every connection of the list starts at the From map: its name is looked up once.
+    const std::wstring strFromName = MapName(m_cbFrom, m_nFrom);
     for (const MapEdge& edge : m_pGraph->EdgesOf(m_nFrom))
     {
         const int nRow = m_lvEdges.InsertItem(0, std::to_wstring(edge.GetFrom()).c_str());
-        m_lvEdges.SetItemText(nRow, 1, MapName(m_cbFrom, edge.GetFrom()).c_str());
+        m_lvEdges.SetItemText(nRow, 1,
+                              edge.GetFrom() == m_nFrom
+                                  ? strFromName.c_str()
+                                  : MapName(m_cbFrom, edge.GetFrom()).c_str());
         m_lvEdges.SetItemText(nRow, 2, std::to_wstring(edge.GetTo()).c_str());
         m_lvEdges.SetItemText(nRow, 3, MapName(m_cbTo, edge.GetTo()).c_str());
         m_lvEdges.SetItemData(nRow, MakeRowKey(edge.GetFrom(), edge.GetTo()));

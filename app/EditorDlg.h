@@ -26,8 +26,6 @@ public:
     static DWORD_PTR MakeRowKey(int nFrom, int nTo);
     static int RowKeyFrom(DWORD_PTR dwKey);
     static int RowKeyTo(DWORD_PTR dwKey);
-    // Where the icon goes in a minimised window: centred, the odd pixel to the right and below.
-    static CPoint IconOrigin(const CRect& rect, int cxIcon, int cyIcon);
 
     // A file to open as soon as the dialog is up, exactly as Open would; set before DoModal.
     void OpenAtStart(const std::wstring& strPathName) { m_strOpenAtStart = strPathName; }
@@ -58,9 +56,11 @@ protected:
     // Asks whether unsaved changes are to be saved first; FALSE when the user stays (Cancel, or
     // a save that wrote nothing).
     BOOL SaveModified();
-    // Open and Save once the file is known; TRUE when a file was read (or written).
+    // Open once the file is known; TRUE when a file was read.
     BOOL OpenFile(const std::wstring& strPathName);
+    // Save with the file chosen in the save dialog, or to strPathName; TRUE when it was written.
     BOOL SaveFile();
+    BOOL SaveFileTo(const std::wstring& strPathName);
     // Shows the map an undone or redone step was made on, as it stands now.
     void ShowStep(int nFrom);
     // The file's name as the title and the questions show it.

@@ -25,6 +25,8 @@ struct NativeFileChoice
     int nFilterIndex = 1;
 };
 
+// Whether something, a file or a folder, has this path.
+bool AfxPathExists(const std::wstring& strPath);
 // Runs the native file chooser modally over pParent (null: the active dialog); IDOK or IDCANCEL.
 int AfxRunNativeFileDialog(CWnd* pParent, NativeFileChoice& choice);
 // A native message box over the active dialog; returns the id of the button pressed.
@@ -50,7 +52,8 @@ LRESULT AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool AfxTooTallForMessageBox(const std::wstring& strText, int nLineHeight, int nScreenHeight);
 constexpr int AFX_TEXT_AREA_LINES = 16;
 // Lines of the scrolling area: the text is cut after an arrow or a space near this many
-// characters, so no paragraph is long (laying one out costs the square of its length).
+// characters, so no paragraph is long (laying one out costs the square of its length: the route
+// through 50,000 maps as one paragraph took 18 s).
 constexpr size_t AFX_TEXT_AREA_LINE_CHARS = 72;
 // The text as the area shows it, cut into short lines; softBreaks gets the offsets of the line
 // breaks it added.

@@ -103,9 +103,14 @@ INT_PTR CFileDialog::DoModal()
     const bool bOpen = m_bOpenFileDialog != FALSE;
     auto finalPath = [&](const std::wstring& strChosen, int nFilterIndex)
     {
-        return bOpen ? strChosen
-                     : AfxAddDefaultExtension(strChosen, m_strDefExt,
-                                              ChosenFilter(filters, nFilterIndex));
+        if (!bOpen)
+            return AfxAddDefaultExtension(strChosen, m_strDefExt,
+                                          ChosenFilter(filters, nFilterIndex));
+        // A name typed without its extension opens the file that has it, as the system's own
+        // dialog does; a name that exists as typed is taken as it is.
+        if (AfxPathExists(strChosen))
+            return strChosen;
+        return AfxAddDefaultExtension(strChosen, m_strDefExt, nullptr);
     };
 
     if (g_fileDialogHook)

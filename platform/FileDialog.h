@@ -4,8 +4,9 @@
 // The filter is the usual "Name|pattern;pattern|Name|pattern||" text; a pattern of "*.*" stands for
 // every file, as it does on the platform the editor comes from, and patterns match without regard
 // to ASCII letter case. The chooser starts in the current working folder. No flag demands that an
-// opened file exist. In save mode the default extension is added to a name given without one
-// while a filter narrower than every file is chosen, and with OFN_OVERWRITEPROMPT the user
+// opened file exist; in open mode a name given without an extension that names nothing is taken
+// with the default extension. In save mode the default extension is added to a name given without
+// one while a filter narrower than every file is chosen, and with OFN_OVERWRITEPROMPT the user
 // confirms replacing an existing file, under its final name, before the chooser closes.
 #pragma once
 

@@ -1,70 +1,34 @@
 #include "platform/MapListItems.h"
 
-#include "linkfile/Utf8.h"
 #include "platform/Text.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <stdexcept>
 
 namespace
 {
 // Text blocks double from the first size to the last; a longer name gets a block of its own.
+// The first is small, as most worlds are (the sample's 43 names take 512 bytes).
 constexpr size_t FIRST_TEXT_BLOCK_BYTES = size_t{64} << 10;
+// The last is a whole number of large blocks, which take the pages reading the world left; a
+// million names ("Map 0" to "Map 999999", 9.9 MB) take the 7 doubling blocks and one more.
 constexpr size_t LAST_TEXT_BLOCK_BYTES = 2 * LARGE_BLOCK_BYTES;
 
-char32_t Folded(char32_t c)
+// The first nLength wide characters of a name into strHead; strRest takes the part that is not
+// ASCII on its way. Both keep their room, so a search through a million names allocates nothing.
+void HeadOf(std::string_view utf8, size_t nLength, std::wstring& strHead, std::wstring& strRest)
 {
-    if (c < 0x80)
-        return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
-    // Where wide characters are UTF-16 units, the letters beyond them stay as they are.
-    if constexpr (sizeof(wint_t) < sizeof(char32_t))
-    {
-        if (c > 0xFFFF)
-            return c;
-    }
-    return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
-}
-
-std::u32string FoldedCodePoints(std::wstring_view text)
-{
-    std::u32string folded;
-    folded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        auto c = static_cast<char32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-        {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        }
-        folded.push_back(Folded(c));
-    }
-    return folded;
-}
-
-bool StartsWithFolded(std::string_view utf8, std::u32string_view prefix)
-{
+    strHead.clear();
     size_t i = 0;
-    size_t n = 0;
-    for (; n < prefix.size() && i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80;
-         ++i, ++n)
-    {
-        if (Folded(static_cast<unsigned char>(utf8[i])) != prefix[n])
-            return false;
-    }
-    if (n == prefix.size())
-        return true;
-    // The rest is decoded, as far as the prefix reaches: a character takes at most four bytes.
-    bool bMatch = true;
-    ForEachUtf8CodePoint(utf8.substr(i, 4 * (prefix.size() - n)),
-                         [&](char32_t c)
-                         {
-                             if (n < prefix.size())
-                                 bMatch = bMatch && Folded(c) == prefix[n++];
-                         });
-    return bMatch && n == prefix.size();
+    for (;
+         i < utf8.size() && strHead.size() < nLength && static_cast<unsigned char>(utf8[i]) < 0x80;
+         ++i)
+        strHead += static_cast<wchar_t>(utf8[i]);
+    if (strHead.size() == nLength || i == utf8.size())
+        return;
+    // The rest decoded, as far as the head reaches: a character takes at most four bytes.
+    AfxUtf8ToWide(utf8.substr(i, 4 * (nLength - strHead.size())), strRest);
+    strHead.append(strRest, 0, nLength - strHead.size());
 }
 } // namespace
 
@@ -132,12 +96,16 @@ int CMapListItems::FindPrefix(std::wstring_view strPrefix, int nStart) const
     const int nCount = GetCount();
     if (nCount == 0)
         return -1;
-    const std::u32string prefix = FoldedCodePoints(strPrefix);
     const int nFirst = std::clamp(nStart, 0, nCount) % nCount;
+    std::wstring strHead;
+    std::wstring strRest;
     for (int i = 0; i < nCount; ++i)
     {
         const int nItem = nFirst + i < nCount ? nFirst + i : nFirst + i - nCount;
-        if (Item(nItem).nBytes >= prefix.size() && StartsWithFolded(Utf8(nItem), prefix))
+        if (Item(nItem).nLength < strPrefix.size())
+            continue;
+        HeadOf(Utf8(nItem), strPrefix.size(), strHead, strRest);
+        if (AfxStartsWithNoCase(strHead, strPrefix))
             return nItem;
     }
     return -1;
@@ -178,8 +146,8 @@ int CMapListTypeAhead::Type(wchar_t ch, long long llNowMs, const CMapListItems& 
     if (llNowMs - m_llLastTyped > PAUSE_MS)
         m_strTyped.clear();
     m_llLastTyped = llNowMs;
-    const bool bRepeat = m_strTyped.size() == 1 && Folded(static_cast<char32_t>(m_strTyped[0])) ==
-                                                       Folded(static_cast<char32_t>(ch));
+    const bool bRepeat =
+        m_strTyped.size() == 1 && AfxStartsWithNoCase(m_strTyped, std::wstring_view(&ch, 1));
     if (!bRepeat)
         m_strTyped += ch;
     // A first letter looks past the chosen name; more letters may still fit the chosen one.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cwctype>
 
 namespace
 {
@@ -83,4 +84,17 @@ std::wstring AfxUtf8ToWide(std::string_view text)
     std::wstring wide;
     AfxUtf8ToWide(text, wide);
     return wide;
+}
+
+bool AfxStartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+    {
+        if (std::towlower(static_cast<wint_t>(text[i])) !=
+            std::towlower(static_cast<wint_t>(prefix[i])))
+            return false;
+    }
+    return true;
 }

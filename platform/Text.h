@@ -1,7 +1,8 @@
 // Text conversion between the wide strings of the user interface, the UTF-8 bytes of a link file
 // and the bytes the file system names a file with. UTF-8 is decoded by the link-file layer's one
 // decoder, so a damaged name reads the same in the window as everywhere else: each maximal
-// ill-formed subsequence becomes one U+FFFD. Nothing here has a length limit.
+// ill-formed subsequence becomes one U+FFFD. Nothing here has a length limit. Type-ahead in the
+// lists compares text here too.
 #pragma once
 
 #include <string>
@@ -24,3 +25,7 @@ std::wstring AfxFileNameToWide(std::string_view name);
 // The last part of a path, after the system's separators ("/", and on Windows also "\" and the
 // drive's ":").
 std::wstring AfxFileNameOfPath(std::wstring_view path);
+
+// Whether text starts with prefix, letters compared without case, as type-ahead in the lists
+// finds a name or a row.
+bool AfxStartsWithNoCase(std::wstring_view text, std::wstring_view prefix);

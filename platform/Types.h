@@ -171,6 +171,7 @@ constexpr UINT SWP_NOMOVE = 0x0002u;
 constexpr UINT SWP_NOZORDER = 0x0004u;
 
 // GetSystemMetrics indices.
+constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 

@@ -19,6 +19,10 @@ TOOLS = os.path.dirname(os.path.abspath(__file__))
 LABELS = {
     "BM_OpenLinkFile/100000/0": "Open of 100,000 maps, both lists filled",
     "BM_OpenLinkFile/1000000/0": "Open of 1,000,000 maps, both lists filled",
+    "BM_DeleteSelectedRows/20000/0": "Delete of all 20,000 rows of a hub",
+    "BM_UndoDeleteSelectedRows/20000": "Undo of that Delete",
+    "BM_DeleteSelectedRows/100000/0": "Delete of all 100,000 rows of a hub",
+    "BM_UndoDeleteSelectedRows/100000": "Undo of that Delete",
     "BM_RouteBoxOfAChain/50000": "Path Finder on a 50,000-map chain, box on screen",
     "BM_MemoryAfterOpen/1000000": "memory after opening 1,000,000 maps",
 }

@@ -26,6 +26,13 @@ for path in ./usr/bin/Quillmere ./usr/bin/quillmere-cli \
     grep -qx "$path" <<<"$contents" || fail "missing $path"
 done
 
+# The README and every picture it shows, beside it as its links expect.
+doc=./usr/share/doc/quillmere
+grep -qx "$doc/README.md" <<<"$contents" || fail "missing $doc/README.md"
+for picture in $(grep -o '](docs/[^)]*)' README.md | sed 's/^](//; s/)$//'); do
+    grep -qx "$doc/$picture" <<<"$contents" || fail "the README shows $picture, which is not shipped"
+done
+
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 

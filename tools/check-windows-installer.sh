@@ -49,6 +49,10 @@ settle "the install"
     cmp -s "$staged/$file" "$programs/$file" || fail "not installed: $file"
 done
 [[ -f $programs/Uninstall.exe ]] || fail "no Uninstall.exe"
+# The README shows its pictures from beside it.
+for picture in $(grep -o '](docs/[^)]*)' "$programs/README.md" | sed 's/^](//; s/)$//'); do
+    [[ -f $programs/$picture ]] || fail "the README shows $picture, which is not installed"
+done
 has_key "$uninstall_key" || fail "no uninstall entry"
 
 if [[ -f $staged/Quillmere.exe ]]; then

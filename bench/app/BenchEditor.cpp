@@ -188,6 +188,20 @@ BENCHMARK(BM_RebuildConnectionList)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The hub's connection list on screen with its rows from nFirstSelected on selected, and a history
+// of its own.
+void ShowHubSelecting(CEditorDlg& dlg, CEditorDlgProbe& probe,
+                      const std::vector<std::wstring>& names, int nFirstSelected)
+{
+    probe.History().Clear();
+    LoadHub(probe, names);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+    AfxPumpMessages();
+    for (int nRow = nFirstSelected; nRow < probe.Edges().GetItemCount(); ++nRow)
+        probe.Edges().SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);
+    AfxPumpMessages();
+}
+
 // Delete with many rows selected: every row, or only the lower half, which makes each search for
 // the first selected row start past the unselected ones.
 void BM_DeleteSelectedRows(benchmark::State& state)
@@ -201,12 +215,7 @@ void BM_DeleteSelectedRows(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        LoadHub(probe, names);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
-        AfxPumpMessages();
-        for (int nRow = bLowerHalf ? nConnections / 2 : 0; nRow < nConnections; ++nRow)
-            probe.Edges().SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);
-        AfxPumpMessages();
+        ShowHubSelecting(dlg, probe, names, bLowerHalf ? nConnections / 2 : 0);
         state.ResumeTiming();
 
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
@@ -227,6 +236,36 @@ BENCHMARK(BM_DeleteSelectedRows)
     ->Args({20000, 1})
     ->Args({100000, 0})
     ->Args({100000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Undo of a Delete of every row: the hub's connections put back and its list rebuilt.
+void BM_UndoDeleteSelectedRows(benchmark::State& state)
+{
+    const int nConnections = static_cast<int>(state.range(0));
+    const std::vector<std::wstring> names = MapNames(nConnections + 2);
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ShowHubSelecting(dlg, probe, names, 0);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+        AfxPumpMessages();
+        state.ResumeTiming();
+
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_UNDO, 0), 0);
+        AfxPumpMessages();
+    }
+    if (probe.Edges().GetItemCount() != nConnections)
+        state.SkipWithError("Undo did not bring back every row");
+    state.counters["rows"] = nConnections;
+    dlg.DestroyWindow();
+}
+BENCHMARK(BM_UndoDeleteSelectedRows)
+    ->Arg(20000)
+    ->Arg(100000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 //
 //   BM_MemoryAfterOpen/<maps>      the whole process's memory after the Open, in a fresh process
 //   BM_OpenLinkFile/<maps>/0       Open: read, graph built, both map lists filled, the queue empty
+//   BM_DeleteSelectedRows/<n>/0    Delete of every row of a hub of n connections, and with it
+//                                  BM_UndoDeleteSelectedRows/<n>, its Undo
 //   BM_RouteBoxOfAChain/<maps>     Path Finder end to end of a chain, until the box is drawn
 #include "bench/common/EditorBench.h"
 #include "platform/ModalHook.h"
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +34,8 @@ constexpr double MIN_SECONDS = 2.0;
 constexpr int MIN_RUNS = 3;
 
 const char* const DEFAULT_ROWS[] = {
-    "BM_MemoryAfterOpen/1000000",
-    "BM_OpenLinkFile/100000/0",
-    "BM_OpenLinkFile/1000000/0",
-    "BM_RouteBoxOfAChain/50000",
+    "BM_MemoryAfterOpen/1000000",    "BM_OpenLinkFile/100000/0",       "BM_OpenLinkFile/1000000/0",
+    "BM_DeleteSelectedRows/20000/0", "BM_DeleteSelectedRows/100000/0", "BM_RouteBoxOfAChain/50000",
 };
 
 double ProcessCpuSeconds()
@@ -125,6 +126,78 @@ bool TimeOpen(const std::string& strName, int nMaps)
         return false;
     }
     PrintRow(strName, dWallMs, dCpuMs, nRuns, "maps=" + std::to_string(nMaps));
+    return true;
+}
+
+// Map 1 joined to every other map but map 0, chosen in From, all its rows selected, then Delete;
+// then Undo, which puts them back. Each is timed until the list view has been told and is idle.
+bool TimeHubDeleteAndUndo(const std::string& strName, int nConnections)
+{
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    const int nMaps = nConnections + 2;
+    probe.Graph() = std::make_unique<SparseGraph>(false);
+    for (int i = 0; i < nMaps; ++i)
+    {
+        probe.Graph()->AddNode(MapNode(i));
+        const std::wstring strMapName = L"Map " + std::to_wstring(i);
+        probe.From().AddString(strMapName);
+        probe.To().AddString(strMapName);
+    }
+    for (int i = 2; i < nMaps; ++i)
+        probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
+    probe.From().SetCurSel(1);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(probe.From().GetSafeHwnd()));
+    AfxPumpMessages();
+
+    struct Measure
+    {
+        double dWall = 0;
+        double dCpu = 0;
+    };
+    Measure deletion;
+    Measure undo;
+    const auto Timed = [](Measure& measure, auto run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double dCpuStart = ProcessCpuSeconds();
+        run();
+        AfxPumpMessages();
+        measure.dCpu += ProcessCpuSeconds() - dCpuStart;
+        measure.dWall +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // A Delete of many rows may take minutes in a slow build: one run is then enough.
+    int nRuns = 0;
+    bool bComplete = true;
+    while (nRuns < 1 || deletion.dWall + undo.dWall < MIN_SECONDS)
+    {
+        // Every row chosen as Shift+End chooses them: the cursor on the last row and the view at
+        // the bottom, which the list view moved along with each row it removed.
+        probe.Edges().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+        probe.Edges().SetItemState(nConnections - 1, LVIS_FOCUSED, LVIS_FOCUSED);
+        probe.Edges().EnsureVisible(nConnections - 1, FALSE);
+        AfxPumpMessages();
+        Timed(deletion,
+              [&] { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0); });
+        bComplete = bComplete && probe.Edges().GetItemCount() == 0;
+        Timed(undo, [&] { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_UNDO, 0), 0); });
+        bComplete = bComplete && probe.Edges().GetItemCount() == nConnections;
+        ++nRuns;
+    }
+    dlg.DestroyWindow();
+
+    if (!bComplete)
+    {
+        PrintError(strName, "Delete or Undo missed rows");
+        return false;
+    }
+    PrintRow(strName, deletion.dWall * 1e3 / nRuns, deletion.dCpu * 1e3 / nRuns, nRuns,
+             "deleted=" + std::to_string(nConnections));
+    PrintRow("BM_UndoDeleteSelectedRows/" + std::to_string(nConnections), undo.dWall * 1e3 / nRuns,
+             undo.dCpu * 1e3 / nRuns, nRuns, "rows=" + std::to_string(nConnections));
     return true;
 }
 
@@ -311,6 +384,8 @@ bool RunRow(const std::string& strName)
     }
     if (strKind == "BM_OpenLinkFile")
         return TimeOpen(strName, nMaps);
+    if (strKind == "BM_DeleteSelectedRows")
+        return TimeHubDeleteAndUndo(strName, nMaps);
     if (strKind == "BM_RouteBoxOfAChain")
         return TimeRouteBox(strName, nMaps);
     if (strKind == "BM_MemoryAfterOpen")

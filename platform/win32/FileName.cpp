@@ -1,5 +1,6 @@
 // File names as the file layer takes them on Windows: UTF-8, which it widens again for the system.
 #include "platform/Text.h"
+#include "platform/win32/Win32.h"
 
 std::string AfxWideToFileName(std::wstring_view path)
 {
@@ -28,4 +29,9 @@ std::wstring AfxFileNameOfPath(std::wstring_view path)
 {
     const size_t nSeparator = path.find_last_of(L"/\\:");
     return std::wstring(nSeparator == std::wstring_view::npos ? path : path.substr(nSeparator + 1));
+}
+
+bool AfxPathExists(const std::wstring& strPath)
+{
+    return !strPath.empty() && ::GetFileAttributesW(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

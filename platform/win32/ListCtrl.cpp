@@ -1,11 +1,13 @@
-// Connection lists are the system's list view in owner-data mode: the rows live here, the list
-// view knows only how many there are and asks for the text of the rows it shows. Selection and
-// focus are the list view's own, so keyboard, mouse and screen readers work as everywhere else.
+// Connection lists are the system's list view in owner-data mode: the rows live in the layer's row
+// store, the list view knows only how many there are and asks for the text of the rows it shows.
+// Selection and focus are the list view's own, so keyboard, mouse and screen readers work as
+// everywhere else; only while a handler changes many rows does the store keep the selection.
+#include "platform/ListRowStore.h"
+#include "platform/Text.h"
 #include "platform/win32/RedrawHold.h"
 #include "platform/win32/Win32.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,104 +16,32 @@
 
 namespace
 {
-struct Row
+// A list view's rows, and whether its redrawing is held. Changes made inside one handler (a
+// rebuild, a run of deletions) are held with the redrawing and told to the list view once, when
+// the message loop ends the hold: one item count and the selection, never a message a row.
+struct ListOfView
 {
-    std::vector<std::wstring> cells;
-    DWORD_PTR dwData = 0;
+    ListRowStore rows;
+    bool bRedrawHeld = false;
 };
 
-// The rows of one list view, in a gap buffer: a rebuild inserts every row at the top and Delete
-// removes rows one by one from the top down, so both stay linear in the number of rows.
-class CListStore
+std::unordered_map<HWND, std::unique_ptr<ListOfView>>& Lists()
 {
-public:
-    int Count() const { return static_cast<int>(m_rows.size() - m_nGapSize); }
-
-    Row* RowAt(int nItem)
-    {
-        if (nItem < 0 || nItem >= Count())
-            return nullptr;
-        const auto nAt = static_cast<size_t>(nItem);
-        return &m_rows[nAt < m_nGapAt ? nAt : nAt + m_nGapSize];
-    }
-
-    void Insert(int nItem, Row row)
-    {
-        if (m_nGapSize == 0)
-            Grow();
-        MoveGap(static_cast<size_t>(nItem));
-        m_rows[m_nGapAt] = std::move(row);
-        ++m_nGapAt;
-        --m_nGapSize;
-    }
-
-    void Erase(int nItem)
-    {
-        MoveGap(static_cast<size_t>(nItem));
-        m_rows[m_nGapAt + m_nGapSize] = Row();
-        ++m_nGapSize;
-    }
-
-    void Clear()
-    {
-        m_rows = {};
-        m_nGapAt = 0;
-        m_nGapSize = 0;
-    }
-
-    // Every row above this one is known to be unselected, so the search for the first selected
-    // row, which Delete repeats after each removal, starts here instead of at the top.
-    int m_nUnselectedAbove = 0;
-    // While true the list view does not redraw (see RedrawHold.h).
-    bool m_bRedrawHeld = false;
-
-private:
-    void MoveGap(size_t nAt)
-    {
-        const auto itRows = m_rows.begin();
-        const auto Pos = [&](size_t n) { return itRows + static_cast<std::ptrdiff_t>(n); };
-        if (nAt < m_nGapAt)
-            std::move_backward(Pos(nAt), Pos(m_nGapAt), Pos(m_nGapAt + m_nGapSize));
-        else if (nAt > m_nGapAt)
-            std::move(Pos(m_nGapAt + m_nGapSize), Pos(nAt + m_nGapSize), Pos(m_nGapAt));
-        m_nGapAt = nAt;
-    }
-
-    void Grow()
-    {
-        const size_t nExtra = std::max<size_t>(64, m_rows.size());
-        m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt), nExtra, Row());
-        m_nGapSize = nExtra;
-    }
-
-    std::vector<Row> m_rows;
-    size_t m_nGapAt = 0;
-    size_t m_nGapSize = 0;
-};
-
-std::unordered_map<HWND, std::unique_ptr<CListStore>>& Stores()
-{
-    static std::unordered_map<HWND, std::unique_ptr<CListStore>> s_stores;
-    return s_stores;
+    static std::unordered_map<HWND, std::unique_ptr<ListOfView>> s_lists;
+    return s_lists;
 }
 
-CListStore* StoreOf(HWND hList)
+ListOfView* ListOf(HWND hList)
 {
     if (hList == nullptr)
         return nullptr;
-    const auto it = Stores().find(hList);
-    return it != Stores().end() ? it->second.get() : nullptr;
+    const auto it = Lists().find(hList);
+    return it != Lists().end() ? it->second.get() : nullptr;
 }
 
 LRESULT Send(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     return SendMessageW(hWnd, message, wParam, lParam);
-}
-
-void HoldRedraw(HWND hList, CListStore& store)
-{
-    if (!store.m_bRedrawHeld)
-        AfxHoldRedraw(hList, &store.m_bRedrawHeld);
 }
 
 BOOL SetState(HWND hList, int nItem, UINT nState, UINT nMask)
@@ -125,6 +55,137 @@ BOOL SetState(HWND hList, int nItem, UINT nState, UINT nMask)
                : FALSE;
 }
 
+int NextSelectedShown(HWND hList, int nItem)
+{
+    return static_cast<int>(
+        Send(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), LVNI_SELECTED));
+}
+
+// Tells the list view what changed while the changes were held: how many rows there are now,
+// which are selected and where the cursor is.
+void TellListView(HWND hList, ListOfView& list)
+{
+    if (!list.rows.IsHeld())
+        return;
+    const ListRowStore::Changes changes = list.rows.Release();
+    const int nCount = list.rows.Count();
+    const int nTop = static_cast<int>(Send(hList, LVM_GETTOPINDEX));
+    // An owner-data list view keeps its selection by row number, so rows it still shows selected
+    // would now be other rows. With no rows at all it has no selection and no cursor, which
+    // clears both at once where unselecting them one by one costs a message each; a new list
+    // then starts at its top, as it does after LVM_DELETEALLITEMS.
+    const bool bStartOver = changes.bCleared || !changes.shownBefore.empty();
+    if (bStartOver && Send(hList, LVM_GETITEMCOUNT) > 0)
+    {
+        Send(hList, LVM_SETITEMCOUNT, 0, LVSICF_NOSCROLL);
+        if (Send(hList, LVM_GETSELECTEDCOUNT) != 0)
+            SetState(hList, -1, 0, LVIS_SELECTED);
+    }
+    Send(hList, LVM_SETITEMCOUNT, static_cast<WPARAM>(nCount), LVSICF_NOSCROLL);
+    if (changes.selected.size() == 1 && changes.selected.front() == std::pair(0, nCount - 1))
+    {
+        SetState(hList, -1, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    else
+    {
+        for (const auto& [nFirst, nLast] : changes.selected)
+            for (int nRow = nFirst; nRow <= nLast; ++nRow)
+                SetState(hList, nRow, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    if (changes.nCursor < 0)
+        return;
+    SetState(hList, changes.nCursor, LVIS_FOCUSED, LVIS_FOCUSED);
+    Send(hList, LVM_SETSELECTIONMARK, 0, changes.nCursor);
+    // Rows were deleted: the view stays where it was, as far as the rows reach, and shows the
+    // cursor.
+    if (bStartOver && !changes.bCleared && nTop > 0 && nCount > 0)
+    {
+        // With its bottom row in view from the top, the old top row is on top again.
+        const int nPage = std::max(1, static_cast<int>(Send(hList, LVM_GETCOUNTPERPAGE)));
+        Send(hList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(std::min(nTop + nPage - 1, nCount - 1)),
+             FALSE);
+    }
+    Send(hList, LVM_ENSUREVISIBLE, static_cast<WPARAM>(changes.nCursor), FALSE);
+}
+
+void RedrawResumed(HWND hList)
+{
+    if (ListOfView* pList = ListOf(hList))
+    {
+        pList->bRedrawHeld = false;
+        TellListView(hList, *pList);
+    }
+}
+
+void HoldRedraw(HWND hList, ListOfView& list)
+{
+    if (list.bRedrawHeld)
+        return;
+    // Set first: where no message can be posted the hold ends within the call.
+    list.bRedrawHeld = true;
+    if (!AfxHoldRedraw(hList, [hList] { RedrawResumed(hList); }))
+        list.bRedrawHeld = false;
+}
+
+// The runs of rows the list view shows selected. Shift and Ctrl+A choose one run, which three
+// questions find however long it is; otherwise the rows are asked for one by one.
+ListRowStore::Runs SelectionShown(HWND hList, const ListRowStore& rows)
+{
+    ListRowStore::Runs runs;
+    const int nCount = rows.Count();
+    const int nSelected = static_cast<int>(Send(hList, LVM_GETSELECTEDCOUNT));
+    if (nSelected <= 0 || rows.SearchStart(-1) >= nCount)
+        return runs;
+    const int nFirst = NextSelectedShown(hList, rows.SearchStart(-1) - 1);
+    if (nFirst < 0)
+        return runs;
+    const int nLast = nFirst + nSelected - 1;
+    if (nLast < nCount &&
+        (Send(hList, LVM_GETITEMSTATE, static_cast<WPARAM>(nLast), LVIS_SELECTED) &
+         LVIS_SELECTED) != 0 &&
+        NextSelectedShown(hList, nLast) == -1)
+    {
+        runs.emplace_back(nFirst, nLast);
+        return runs;
+    }
+    for (int nRow = nFirst; nRow >= 0 && nRow < nCount; nRow = NextSelectedShown(hList, nRow))
+    {
+        if (!runs.empty() && runs.back().second == nRow - 1)
+            runs.back().second = nRow;
+        else
+            runs.emplace_back(nRow, nRow);
+    }
+    return runs;
+}
+
+// From here on changes to the rows wait for the end of the redraw hold. bKeepSelection: whether
+// the rows the list view shows selected matter (not when there are none, or all are to go).
+void HoldChanges(HWND hList, ListOfView& list, bool bKeepSelection = true)
+{
+    if (list.rows.IsHeld())
+        return;
+    HoldRedraw(hList, list);
+    list.rows.Hold(bKeepSelection ? SelectionShown(hList, list.rows) : ListRowStore::Runs());
+}
+
+// After a held change: where the redrawing could not be held, nothing would end the hold, so
+// the list view is told at once.
+void ChangeMade(HWND hList, ListOfView& list)
+{
+    if (!list.bRedrawHeld)
+        TellListView(hList, list);
+}
+
+BOOL SelectAll(HWND hList, ListOfView& list)
+{
+    list.rows.SetSelected(-1, true);
+    if (list.rows.IsHeld())
+        return TRUE;
+    // The list view repaints every row it changes, one by one, and -1 changes them all.
+    HoldRedraw(hList, list);
+    return SetState(hList, -1, LVIS_SELECTED, LVIS_SELECTED);
+}
+
 void CopyText(const std::wstring& strText, LPWSTR pszBuffer, int cchBuffer)
 {
     if (pszBuffer == nullptr || cchBuffer <= 0)
@@ -134,34 +195,23 @@ void CopyText(const std::wstring& strText, LPWSTR pszBuffer, int cchBuffer)
     pszBuffer[nCopy] = L'\0';
 }
 
-bool StartsWithNoCase(const std::wstring& strText, const wchar_t* pszPrefix)
-{
-    for (size_t i = 0; pszPrefix[i] != L'\0'; ++i)
-    {
-        if (i >= strText.size() || std::towlower(static_cast<wint_t>(strText[i])) !=
-                                       std::towlower(static_cast<wint_t>(pszPrefix[i])))
-            return false;
-    }
-    return true;
-}
-
 // Type-ahead in the list: the next row from iStart whose first cell starts with the text typed.
-int FindRow(CListStore& store, const NMLVFINDITEMW& find)
+int FindRow(const ListRowStore& rows, const NMLVFINDITEMW& find)
 {
     const LVFINDINFOW& info = find.lvfi;
     if ((info.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || info.psz == nullptr)
         return -1;
-    const int nCount = store.Count();
+    const int nCount = rows.Count();
     const bool bWrap = (info.flags & LVFI_WRAP) != 0;
     const int nStart = std::clamp(find.iStart, 0, nCount);
     const int nSteps = bWrap ? nCount : nCount - nStart;
     for (int i = 0; i < nSteps; ++i)
     {
         const int nItem = (nStart + i) % nCount;
-        const Row* pRow = store.RowAt(nItem);
+        const ListRowStore::Row* pRow = rows.RowAt(nItem);
         const std::wstring& strFirst = pRow->cells.empty() ? std::wstring() : pRow->cells[0];
         const bool bMatch = (info.flags & LVFI_PARTIAL) != 0
-                                ? StartsWithNoCase(strFirst, info.psz)
+                                ? AfxStartsWithNoCase(strFirst, info.psz)
                                 : _wcsicmp(strFirst.c_str(), info.psz) == 0;
         if (bMatch)
             return nItem;
@@ -172,20 +222,20 @@ int FindRow(CListStore& store, const NMLVFINDITEMW& find)
 
 void AfxCreateListStore(HWND hList)
 {
-    Stores()[hList] = std::make_unique<CListStore>();
+    Lists()[hList] = std::make_unique<ListOfView>();
 }
 
 void AfxDestroyListStore(HWND hList)
 {
-    // The posted end of a hold would find its flag gone.
+    // Gone first, so that the hold ends without telling a list view that goes too.
+    Lists().erase(hList);
     AfxReleaseRedraw(hList);
-    Stores().erase(hList);
 }
 
 BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult)
 {
-    CListStore* pStore = pHeader != nullptr ? StoreOf(pHeader->hwndFrom) : nullptr;
-    if (pStore == nullptr)
+    ListOfView* pList = pHeader != nullptr ? ListOf(pHeader->hwndFrom) : nullptr;
+    if (pList == nullptr)
         return FALSE;
     switch (pHeader->code)
     {
@@ -194,7 +244,8 @@ BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult)
         const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW*>(pHeader)->item;
         if ((item.mask & LVIF_TEXT) != 0)
         {
-            const Row* pRow = pStore->RowAt(item.iItem);
+            // While changes are held the list view may still ask for rows that are gone.
+            const ListRowStore::Row* pRow = pList->rows.RowAt(item.iItem);
             const auto nCell = static_cast<size_t>(item.iSubItem);
             CopyText(pRow != nullptr && item.iSubItem >= 0 && nCell < pRow->cells.size()
                          ? pRow->cells[nCell]
@@ -205,29 +256,39 @@ BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult)
         return TRUE;
     }
     case LVN_ODFINDITEMW:
-        *pResult = FindRow(*pStore, *reinterpret_cast<const NMLVFINDITEMW*>(pHeader));
+        *pResult = FindRow(pList->rows, *reinterpret_cast<const NMLVFINDITEMW*>(pHeader));
         return TRUE;
     case LVN_ITEMCHANGED:
     {
-        // A row selected above the known unselected ones, by the user or by code.
+        // A row selected, by the user or by code.
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(pHeader);
         if ((change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_SELECTED) != 0 &&
             (change.uOldState & LVIS_SELECTED) == 0)
-            pStore->m_nUnselectedAbove =
-                std::min(pStore->m_nUnselectedAbove, std::max(change.iItem, 0));
+            pList->rows.NoteSelected(change.iItem);
         return FALSE;
     }
     case LVN_ODSTATECHANGED:
     {
         const auto& change = *reinterpret_cast<const NMLVODSTATECHANGE*>(pHeader);
         if ((change.uNewState & LVIS_SELECTED) != 0)
-            pStore->m_nUnselectedAbove =
-                std::min(pStore->m_nUnselectedAbove, std::max(change.iFrom, 0));
+            pList->rows.NoteSelected(change.iFrom);
         return FALSE;
     }
     default:
         return FALSE;
     }
+}
+
+BOOL AfxListKeyDown(const MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN || pMsg->wParam != 'A' || GetKeyState(VK_CONTROL) >= 0 ||
+        GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0)
+        return FALSE;
+    ListOfView* pList = ListOf(pMsg->hwnd);
+    if (pList == nullptr || (GetWindowLongPtrW(pMsg->hwnd, GWL_STYLE) & LVS_SINGLESEL) != 0)
+        return FALSE;
+    SelectAll(pMsg->hwnd, *pList);
+    return TRUE;
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
@@ -300,37 +361,38 @@ int CListCtrl::GetColumnWidth(int nCol) const
 
 int CListCtrl::GetItemCount() const
 {
-    const CListStore* pStore = StoreOf(m_hWnd);
-    return pStore != nullptr ? pStore->Count() : 0;
+    const ListOfView* pList = ListOf(m_hWnd);
+    return pList != nullptr ? pList->rows.Count() : 0;
 }
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    if (pStore == nullptr || nItem < 0)
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr || nItem < 0)
         return -1;
-    const int nCount = pStore->Count();
-    nItem = std::min(nItem, nCount);
-    Row row;
+    const int nCount = pList->rows.Count();
+    // An empty list has no selection to keep, so a run of insertions into it is told at once.
+    if (nCount == 0)
+        HoldChanges(m_hWnd, *pList, false);
+    // Where the selected rows the list view shows may begin, before the new row moves them.
+    const int nFirstSelected = pList->rows.SearchStart(std::min(nItem, nCount) - 1);
+    ListRowStore::Row row;
     row.cells.emplace_back(lpszItem != nullptr ? lpszItem : L"");
-    pStore->Insert(nItem, std::move(row));
-    HoldRedraw(m_hWnd, *pStore);
-    Send(m_hWnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(nCount + 1),
-         LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    if (pStore->m_nUnselectedAbove >= nCount)
+    nItem = pList->rows.Insert(nItem, std::move(row));
+    if (pList->rows.IsHeld())
     {
-        // Nothing is selected, so nothing has to move down with the rows.
-        pStore->m_nUnselectedAbove = nCount + 1;
+        ChangeMade(m_hWnd, *pList);
         return nItem;
     }
+    HoldRedraw(m_hWnd, *pList);
+    Send(m_hWnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(nCount + 1),
+         LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    if (nFirstSelected >= nCount)
+        return nItem;
     // An owner-data list view keeps its selection by index: move it down with the rows.
     std::vector<int> selected;
-    for (int nRow = static_cast<int>(Send(
-             m_hWnd, LVM_GETNEXTITEM,
-             static_cast<WPARAM>(std::max(nItem, pStore->m_nUnselectedAbove) - 1), LVNI_SELECTED));
-         nRow >= 0 && nRow < nCount;
-         nRow = static_cast<int>(
-             Send(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(nRow), LVNI_SELECTED)))
+    for (int nRow = NextSelectedShown(m_hWnd, nFirstSelected - 1); nRow >= 0 && nRow < nCount;
+         nRow = NextSelectedShown(m_hWnd, nRow))
         selected.push_back(nRow);
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
     {
@@ -342,23 +404,23 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
 
 BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    Row* pRow = pStore != nullptr ? pStore->RowAt(nItem) : nullptr;
+    ListOfView* pList = ListOf(m_hWnd);
+    ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
     if (pRow == nullptr || nSubItem < 0)
         return FALSE;
     const auto nCell = static_cast<size_t>(nSubItem);
     if (nCell >= pRow->cells.size())
         pRow->cells.resize(nCell + 1);
     pRow->cells[nCell] = lpszText != nullptr ? lpszText : L"";
-    if (!pStore->m_bRedrawHeld)
+    if (!pList->bRedrawHeld)
         Send(m_hWnd, LVM_REDRAWITEMS, static_cast<WPARAM>(nItem), nItem);
     return TRUE;
 }
 
 std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    const Row* pRow = pStore != nullptr ? pStore->RowAt(nItem) : nullptr;
+    const ListOfView* pList = ListOf(m_hWnd);
+    const ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
     if (pRow == nullptr || nSubItem < 0 || static_cast<size_t>(nSubItem) >= pRow->cells.size())
         return {};
     return pRow->cells[static_cast<size_t>(nSubItem)];
@@ -366,107 +428,115 @@ std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    Row* pRow = pStore != nullptr ? pStore->RowAt(nItem) : nullptr;
+    ListOfView* pList = ListOf(m_hWnd);
+    ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
     if (pRow == nullptr)
         return FALSE;
-    pRow->dwData = dwData;
+    pRow->nData = dwData;
     return TRUE;
 }
 
 DWORD_PTR CListCtrl::GetItemData(int nItem) const
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    const Row* pRow = pStore != nullptr ? pStore->RowAt(nItem) : nullptr;
-    return pRow != nullptr ? pRow->dwData : 0;
+    const ListOfView* pList = ListOf(m_hWnd);
+    const ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
+    return pRow != nullptr ? pRow->nData : 0;
 }
 
 BOOL CListCtrl::DeleteItem(int nItem)
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    if (pStore == nullptr || pStore->RowAt(nItem) == nullptr)
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr || pList->rows.RowAt(nItem) == nullptr)
         return FALSE;
-    pStore->Erase(nItem);
-    HoldRedraw(m_hWnd, *pStore);
-    // In owner-data mode the list view moves the selection of the rows below up with them.
-    Send(m_hWnd, LVM_DELETEITEM, static_cast<WPARAM>(nItem));
-    if (nItem < pStore->m_nUnselectedAbove)
-        --pStore->m_nUnselectedAbove;
+    HoldChanges(m_hWnd, *pList);
+    pList->rows.Erase(nItem);
+    ChangeMade(m_hWnd, *pList);
     return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems()
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    if (pStore == nullptr)
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr)
         return FALSE;
-    pStore->Clear();
-    HoldRedraw(m_hWnd, *pStore);
-    Send(m_hWnd, LVM_DELETEALLITEMS);
-    pStore->m_nUnselectedAbove = 0;
+    HoldChanges(m_hWnd, *pList, false);
+    pList->rows.Clear();
+    ChangeMade(m_hWnd, *pList);
     return TRUE;
 }
 
 int CListCtrl::GetNextItem(int nItem, int nFlags) const
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    if (pStore == nullptr)
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr)
         return -1;
-    const int nCount = pStore->Count();
+    const int nCount = pList->rows.Count();
     nItem = std::max(nItem, -1);
     if (nFlags == LVNI_ALL)
         return nItem + 1 < nCount ? nItem + 1 : -1;
+    if (nFlags == LVNI_SELECTED && pList->rows.IsHeld())
+        return pList->rows.NextSelected(nItem);
     if (nFlags != LVNI_SELECTED)
+    {
+        TellListView(m_hWnd, *pList);
         return static_cast<int>(
             Send(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), static_cast<LPARAM>(nFlags)));
-    const int nStart = std::max(nItem, pStore->m_nUnselectedAbove - 1);
-    const int nFound = nStart + 1 < nCount
-                           ? static_cast<int>(Send(m_hWnd, LVM_GETNEXTITEM,
-                                                   static_cast<WPARAM>(nStart), LVNI_SELECTED))
-                           : -1;
-    if (nStart < pStore->m_nUnselectedAbove)
-        pStore->m_nUnselectedAbove = nFound >= 0 ? nFound : nCount;
+    }
+    const int nStart = pList->rows.SearchStart(nItem);
+    const int nFound = nStart < nCount ? NextSelectedShown(m_hWnd, nStart - 1) : -1;
+    pList->rows.Searched(nStart, nFound);
     return nFound;
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
 {
-    CListStore* pStore = StoreOf(m_hWnd);
-    if (pStore == nullptr || nItem < -1 || nItem >= pStore->Count())
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr || nItem < -1 || nItem >= pList->rows.Count())
         return FALSE;
-    // The list view repaints every row it changes, one by one, and -1 changes them all.
-    HoldRedraw(m_hWnd, *pStore);
-    const BOOL bSet = SetState(m_hWnd, nItem, nState, nStateMask);
+    if ((nStateMask & ~LVIS_SELECTED) != 0)
+        TellListView(m_hWnd, *pList);
+    if (nItem == -1 && nStateMask == LVIS_SELECTED && (nState & LVIS_SELECTED) != 0)
+        return SelectAll(m_hWnd, *pList);
     if ((nStateMask & LVIS_SELECTED) != 0)
-    {
-        // Lowering the mark is always safe; raising it only once every row is unselected.
-        if ((nState & LVIS_SELECTED) != 0)
-            pStore->m_nUnselectedAbove = std::min(pStore->m_nUnselectedAbove, std::max(nItem, 0));
-        else if (nItem == -1 && bSet)
-            pStore->m_nUnselectedAbove = pStore->Count();
-    }
-    return bSet;
+        pList->rows.SetSelected(nItem, (nState & LVIS_SELECTED) != 0);
+    if (pList->rows.IsHeld())
+        return TRUE;
+    // The list view repaints every row it changes, one by one, and -1 changes them all.
+    HoldRedraw(m_hWnd, *pList);
+    return SetState(m_hWnd, nItem, nState, nStateMask);
 }
 
 UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 {
-    const CListStore* pStore = StoreOf(m_hWnd);
-    if (pStore == nullptr || nItem < 0 || nItem >= pStore->Count())
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr || nItem < 0 || nItem >= pList->rows.Count())
         return 0;
+    if (pList->rows.IsHeld())
+    {
+        if ((nMask & ~LVIS_SELECTED) == 0)
+            return pList->rows.IsSelected(nItem) ? (nMask & LVIS_SELECTED) : 0;
+        TellListView(m_hWnd, *pList);
+    }
     return static_cast<UINT>(Send(m_hWnd, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), nMask));
 }
 
 UINT CListCtrl::GetSelectedCount() const
 {
-    if (StoreOf(m_hWnd) == nullptr)
+    const ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr)
         return 0;
+    if (pList->rows.IsHeld())
+        return static_cast<UINT>(pList->rows.SelectedCount());
     return static_cast<UINT>(Send(m_hWnd, LVM_GETSELECTEDCOUNT));
 }
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK)
 {
-    const CListStore* pStore = StoreOf(m_hWnd);
-    if (pStore == nullptr || nItem < 0 || nItem >= pStore->Count())
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr || nItem < 0 || nItem >= pList->rows.Count())
         return FALSE;
+    // The list view scrolls only with its redrawing on; the hold ends, and the rows are told.
+    AfxReleaseRedraw(m_hWnd);
+    TellListView(m_hWnd, *pList);
     return Send(m_hWnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), bPartialOK) ? TRUE : FALSE;
 }

@@ -1,6 +1,7 @@
 #include "platform/win32/RedrawHold.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -9,10 +10,10 @@ namespace
 // saves.
 constexpr UINT WM_RESUME_REDRAW = WM_APP + 0x3F51;
 
-// The windows held now, with the flag each hold clears when it ends.
-std::unordered_map<HWND, bool*>& Holds()
+// The windows held now, with what runs when each hold ends.
+std::unordered_map<HWND, std::function<void()>>& Holds()
 {
-    static std::unordered_map<HWND, bool*> s_holds;
+    static std::unordered_map<HWND, std::function<void()>> s_holds;
     return s_holds;
 }
 
@@ -21,12 +22,14 @@ void Resume(HWND hWnd)
     const auto it = Holds().find(hWnd);
     if (it == Holds().end())
         return;
-    if (it->second != nullptr)
-        *it->second = false;
+    const std::function<void()> onResume = std::move(it->second);
     Holds().erase(it);
     if (!IsWindow(hWnd))
         return;
+    // Scrolling needs the redrawing on: the list view's scroll bars stand still while it is off.
     SendMessageW(hWnd, WM_SETREDRAW, TRUE, 0);
+    if (onResume)
+        onResume();
     // Turning redrawing back on does not paint what changed meanwhile.
     RedrawWindow(hWnd, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -57,17 +60,15 @@ HWND ResumeWindow()
 }
 } // namespace
 
-BOOL AfxHoldRedraw(HWND hWnd, bool* pbHeld)
+BOOL AfxHoldRedraw(HWND hWnd, std::function<void()> onResume)
 {
     if (hWnd == nullptr || Holds().count(hWnd) != 0 || !IsWindow(hWnd))
         return FALSE;
     const HWND hResume = ResumeWindow();
     if (hResume == nullptr)
         return FALSE;
-    Holds()[hWnd] = pbHeld;
+    Holds()[hWnd] = std::move(onResume);
     SendMessageW(hWnd, WM_SETREDRAW, FALSE, 0);
-    if (pbHeld != nullptr)
-        *pbHeld = true;
     // Posted messages come before input and paint, so nothing is seen or clicked while held.
     if (!PostMessageW(hResume, WM_RESUME_REDRAW, reinterpret_cast<WPARAM>(hWnd), 0))
         Resume(hWnd);

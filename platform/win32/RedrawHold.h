@@ -5,8 +5,11 @@
 
 #include "platform/Types.h"
 
-// Stops the window's redrawing until the message loop reaches a message posted now; then it
-// redraws in full and *pbHeld (when given) turns false. TRUE when this call began the hold.
-BOOL AfxHoldRedraw(HWND hWnd, bool* pbHeld = nullptr);
+#include <functional>
+
+// Stops the window's redrawing until the message loop reaches a message posted now; then the
+// redrawing is turned on, onResume (when given) runs, and the window redraws in full. TRUE when
+// this call began the hold; a window already held keeps the hold it has.
+BOOL AfxHoldRedraw(HWND hWnd, std::function<void()> onResume = {});
 // Ends a hold at once, as the posted message would, e.g. before the window goes away.
 void AfxReleaseRedraw(HWND hWnd);

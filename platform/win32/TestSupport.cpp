@@ -14,11 +14,13 @@
 
 namespace
 {
+// A wait for a condition looks at the queue again at least this often, so it ends at most 5 ms
+// after the condition holds.
 constexpr DWORD PUMP_WAIT_MS = 5;
 // A window that never validates its paint, or posts to itself for ever, must not hold a test.
 constexpr int MAX_MESSAGES_PER_PUMP = 100000;
 
-void Settle()
+void WaitForInputToBeHandled()
 {
     // SendInput queues the input; give the system a moment to route it, then handle it.
     for (int i = 0; i < 5; ++i)
@@ -262,7 +264,7 @@ BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers)
     std::vector<INPUT> inputs;
     AppendKeyPress(inputs, nKey, nModifiers);
     const bool bOk = Send(inputs);
-    Settle();
+    WaitForInputToBeHandled();
     return bOk ? TRUE : FALSE;
 }
 
@@ -273,7 +275,7 @@ BOOL AfxSimulateKeyPresses(const std::vector<std::pair<UINT, UINT>>& keys)
     for (const auto& [nKey, nModifiers] : keys)
         AppendKeyPress(inputs, nKey, nModifiers);
     const bool bOk = Send(inputs);
-    Settle();
+    WaitForInputToBeHandled();
     return bOk ? TRUE : FALSE;
 }
 
@@ -294,14 +296,14 @@ BOOL AfxSimulateClick(CWnd* pWnd)
     inputs[0].mi.dy = static_cast<LONG>((y * 65536LL + cyScreen / 2) / cyScreen);
     inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     bool bOk = Send(inputs);
-    Settle();
+    WaitForInputToBeHandled();
     inputs.assign(2, INPUT{});
     inputs[0].type = INPUT_MOUSE;
     inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     inputs[1].type = INPUT_MOUSE;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     bOk = Send(inputs) && bOk;
-    Settle();
+    WaitForInputToBeHandled();
     return bOk ? TRUE : FALSE;
 }
 

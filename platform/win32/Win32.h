@@ -26,6 +26,9 @@ void AfxDestroyListStore(HWND hList);
 // Answers a list view's notification to its dialog (the text of a row, a search); FALSE when the
 // notification is not one of those, and the dialog handles it as usual.
 BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult);
+// Keys a list view of the layer takes that the system's list view leaves alone: Ctrl+A chooses
+// every row. TRUE when the key was taken.
+BOOL AfxListKeyDown(const MSG* pMsg);
 
 // Hands a message taken from the queue to the layer's dialog it is meant for, as a dialog's loop
 // does: its PreTranslateMessage first, then the dialog manager's keyboard handling (tab order,

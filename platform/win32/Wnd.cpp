@@ -255,6 +255,8 @@ BOOL AfxPreTranslateDialogMessage(MSG* pMsg)
         return FALSE;
     if (pRecord->pAttached != nullptr && pRecord->pAttached->PreTranslateMessage(pMsg))
         return TRUE;
+    if (AfxListKeyDown(pMsg))
+        return TRUE;
     // Enter presses the push button that has the focus, however it got there; the dialog
     // manager would press the default button, which only follows the focus when Tab moves it.
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && IsPushButton(pMsg->hwnd) &&

@@ -337,24 +337,27 @@ void CDialogWindow::OnCharHook(wxKeyEvent& event)
     // The toolkit would click a button reached by its mnemonic, or by Space or Enter, only a
     // moment later, after the keys typed meanwhile; the button is clicked here instead, when its
     // key is pressed.
-    AfxWindow* pButton = nullptr;
+    const bool bEnter = nKey == WXK_RETURN || nKey == WXK_NUMPAD_ENTER;
+    int nCommand = 0;
     if (event.AltDown() && !event.ControlDown() && !event.MetaDown() && !AnyPopupShown())
     {
-        pButton = MnemonicButton(nKey);
+        if (const AfxWindow* pButton = MnemonicButton(nKey))
+            nCommand = pButton->nID;
     }
-    else if (!event.HasAnyModifiers() && (nKey == WXK_SPACE || nKey == WXK_RETURN ||
-                                          nKey == WXK_NUMPAD_ENTER || nKey == WXK_NUMPAD_SPACE))
+    else if (!event.HasAnyModifiers() && (bEnter || nKey == WXK_SPACE || nKey == WXK_NUMPAD_SPACE))
     {
-        AfxWindow* pFocus = AfxFindWindow(wxWindow::FindFocus());
+        const AfxWindow* pFocus = AfxFindWindow(wxWindow::FindFocus());
         if (pFocus != nullptr && pFocus->kind == AfxWindow::Kind::Button && pFocus != &m_self)
-            pButton = pFocus;
+            nCommand = pFocus->nID;
+        else if (bEnter && !AnyPopupShown())
+            nCommand = IDOK; // elsewhere Enter is the default command, as in a system dialog
     }
-    if (pButton == nullptr)
+    if (nCommand == 0)
     {
         event.Skip();
         return;
     }
-    Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pButton->nID), BN_CLICKED), 0);
+    Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(nCommand), BN_CLICKED), 0);
 }
 
 void CDialogWindow::OnContextMenu(wxContextMenuEvent& event)

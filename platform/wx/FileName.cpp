@@ -1,7 +1,9 @@
 // File names in the encoding the desktop's file chooser and file system use.
+#include "platform/Backend.h"
 #include "platform/Text.h"
 
 #include <glib.h>
+#include <sys/stat.h>
 
 std::string AfxWideToFileName(std::wstring_view path)
 {
@@ -38,4 +40,11 @@ std::wstring AfxFileNameOfPath(std::wstring_view path)
 {
     const size_t nSlash = path.find_last_of(L'/');
     return std::wstring(nSlash == std::wstring_view::npos ? path : path.substr(nSlash + 1));
+}
+
+bool AfxPathExists(const std::wstring& strPath)
+{
+    const std::string name = AfxWideToFileName(strPath);
+    struct stat status;
+    return !name.empty() && ::stat(name.c_str(), &status) == 0;
 }

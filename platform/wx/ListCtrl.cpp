@@ -10,7 +10,7 @@ public:
     void GetValueByRow(wxVariant& variant, unsigned int nRow, unsigned int nCol) const override
     {
         // While changes wait the table may still ask for rows that are gone.
-        const CReportListView::Row* pRow = m_view.RowAt(static_cast<int>(nRow));
+        const ListRowStore::Row* pRow = m_view.RowAt(static_cast<int>(nRow));
         if (pRow != nullptr && nCol < pRow->cells.size())
             variant = wxString(pRow->cells[nCol]);
         else
@@ -35,7 +35,7 @@ CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos,
     Bind(wxEVT_DATAVIEW_SELECTION_CHANGED,
          [this](wxDataViewEvent& event)
          {
-             m_nUnselectedAbove = 0;
+             m_rows.NoteSelected(0);
              event.Skip();
          });
     AfxAccessibleDescribe(this, strAccessibleName, AccessibleRole::Table);
@@ -92,19 +92,6 @@ wxSize CReportListView::ClientSize() const
     return wxSize(std::max(0, size.x - 2 * nFrame), std::max(0, size.y - 2 * nFrame));
 }
 
-CReportListView::Row& CReportListView::RowRef(int nItem)
-{
-    const auto nAt = static_cast<size_t>(nItem);
-    return m_rows[nAt < m_nGapAt ? nAt : nAt + m_nGapSize];
-}
-
-const CReportListView::Row* CReportListView::RowAt(int nItem) const
-{
-    if (nItem < 0 || nItem >= GetItemCount())
-        return nullptr;
-    return &const_cast<CReportListView*>(this)->RowRef(nItem);
-}
-
 void CReportListView::ScheduleFlush()
 {
     if (m_bFlushScheduled)
@@ -120,170 +107,108 @@ void CReportListView::ScheduleFlush()
 
 void CReportListView::HoldChanges()
 {
-    if (m_bResetPending)
+    if (m_rows.IsHeld())
         return;
-    for (Row& row : m_rows)
-        row.bSelected = false;
-    for (const int nRow : AfxTableSelectedRows(this))
-    {
-        if (nRow < GetItemCount())
-            RowRef(nRow).bSelected = true;
-    }
-    m_bResetPending = true;
+    m_rows.Hold(AfxTableSelectedRuns(this));
     ScheduleFlush();
-}
-
-void CReportListView::CloseGap()
-{
-    if (m_nGapSize == 0)
-        return;
-    const auto itGap = m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt);
-    m_rows.erase(itGap, itGap + static_cast<std::ptrdiff_t>(m_nGapSize));
-    m_nGapAt = 0;
-    m_nGapSize = 0;
 }
 
 void CReportListView::Flush()
 {
-    if (!m_bResetPending)
+    if (!m_rows.IsHeld())
         return;
-    CloseGap();
-    m_bResetPending = false;
-    m_pModel->Reset(static_cast<unsigned>(m_rows.size()));
-    const int nCount = GetItemCount();
-    if (m_nCursorAfter >= 0 && nCount > 0)
-        AfxTableSetCursor(this, std::min(m_nCursorAfter, nCount - 1));
-    m_nCursorAfter = -1;
-    std::vector<std::pair<int, int>> runs;
-    for (int nRow = 0; nRow < nCount; ++nRow)
-    {
-        if (!m_rows[static_cast<size_t>(nRow)].bSelected)
-            continue;
-        if (!runs.empty() && runs.back().second == nRow - 1)
-            runs.back().second = nRow;
-        else
-            runs.emplace_back(nRow, nRow);
-    }
-    if (!runs.empty())
-        AfxTableSelectRuns(this, runs);
-    m_nUnselectedAbove = 0;
+    const ListRowStore::Changes changes = m_rows.Release();
+    // The reset drops the table's selection and cursor.
+    m_pModel->Reset(static_cast<unsigned>(m_rows.Count()));
+    if (changes.nCursor >= 0)
+        AfxTableSetCursor(this, changes.nCursor);
+    if (!changes.selected.empty())
+        AfxTableSelectRuns(this, changes.selected);
 }
 
 int CReportListView::InsertItem(int nItem, const std::wstring& strText)
 {
     if (nItem < 0)
         return -1;
-    CloseGap();
-    nItem = std::min(nItem, GetItemCount());
     // An empty table has no selection to keep, so a run of insertions into it is shown at once.
-    if (m_rows.empty())
+    if (m_rows.Count() == 0)
         HoldChanges();
-    Row row;
+    ListRowStore::Row row;
     row.cells.resize(std::max(1u, GetColumnCount()));
     row.cells[0] = strText;
-    m_rows.insert(m_rows.begin() + nItem, std::move(row));
-    m_nUnselectedAbove = 0;
-    if (!m_bResetPending)
+    nItem = m_rows.Insert(nItem, std::move(row));
+    if (!m_rows.IsHeld())
         m_pModel->RowInserted(static_cast<unsigned>(nItem));
     return nItem;
 }
 
 bool CReportListView::SetItemText(int nItem, int nSubItem, const std::wstring& strText)
 {
-    if (nItem < 0 || nItem >= GetItemCount() || nSubItem < 0)
+    ListRowStore::Row* pRow = m_rows.RowAt(nItem);
+    if (pRow == nullptr || nSubItem < 0)
         return false;
-    std::vector<std::wstring>& cells = RowRef(nItem).cells;
+    std::vector<std::wstring>& cells = pRow->cells;
     if (static_cast<size_t>(nSubItem) >= cells.size())
         cells.resize(static_cast<size_t>(nSubItem) + 1);
     cells[static_cast<size_t>(nSubItem)] = strText;
-    if (!m_bResetPending)
+    if (!m_rows.IsHeld())
         m_pModel->RowValueChanged(static_cast<unsigned>(nItem), static_cast<unsigned>(nSubItem));
     return true;
 }
 
 bool CReportListView::SetItemData(int nItem, DWORD_PTR dwData)
 {
-    if (nItem < 0 || nItem >= GetItemCount())
+    ListRowStore::Row* pRow = m_rows.RowAt(nItem);
+    if (pRow == nullptr)
         return false;
-    RowRef(nItem).dwData = dwData;
+    pRow->nData = dwData;
     return true;
 }
 
 bool CReportListView::DeleteItem(int nItem)
 {
-    if (nItem < 0 || nItem >= GetItemCount())
+    if (m_rows.RowAt(nItem) == nullptr)
         return false;
     HoldChanges();
-    // The gap moves to the row, then takes it in.
-    const auto nAt = static_cast<size_t>(nItem);
-    if (m_nGapSize == 0)
-    {
-        m_nGapAt = nAt;
-    }
-    else if (nAt > m_nGapAt)
-    {
-        const auto itFrom = m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt + m_nGapSize);
-        std::move(itFrom, itFrom + static_cast<std::ptrdiff_t>(nAt - m_nGapAt),
-                  m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt));
-        m_nGapAt = nAt;
-    }
-    else if (nAt < m_nGapAt)
-    {
-        const auto itBegin = m_rows.begin() + static_cast<std::ptrdiff_t>(nAt);
-        std::move_backward(itBegin, m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt),
-                           m_rows.begin() + static_cast<std::ptrdiff_t>(m_nGapAt + m_nGapSize));
-        m_nGapAt = nAt;
-    }
-    ++m_nGapSize;
-    m_rows[m_nGapAt + m_nGapSize - 1] = Row();
-    m_nCursorAfter = nItem;
-    if (nItem < m_nUnselectedAbove)
-        --m_nUnselectedAbove;
-    return true;
+    return m_rows.Erase(nItem);
 }
 
 void CReportListView::DeleteAllItems()
 {
-    m_rows.clear();
-    m_nGapAt = 0;
-    m_nGapSize = 0;
-    m_nUnselectedAbove = 0;
-    m_nCursorAfter = -1;
-    m_bResetPending = true;
-    ScheduleFlush();
+    // The rows go, and their selection with them: nothing of the table's is kept.
+    if (!m_rows.IsHeld())
+    {
+        m_rows.Hold({});
+        ScheduleFlush();
+    }
+    m_rows.Clear();
 }
 
 int CReportListView::GetNextItem(int nItem, int nFlags)
 {
     const int nCount = GetItemCount();
-    const bool bSelected = (nFlags & LVNI_SELECTED) != 0;
-    int nRow = nItem < 0 ? 0 : nItem + 1;
-    if (bSelected && nRow <= m_nUnselectedAbove)
-        nRow = m_nUnselectedAbove;
-    for (; nRow < nCount; ++nRow)
+    if ((nFlags & LVNI_SELECTED) == 0)
     {
-        if (!bSelected || IsRowSelected(nRow))
-            break;
+        const int nNext = std::max(nItem, -1) + 1;
+        return nNext < nCount ? nNext : -1;
     }
-    if (bSelected && nItem < 0)
-        m_nUnselectedAbove = nRow;
-    return nRow < nCount ? nRow : -1;
+    if (m_rows.IsHeld())
+        return m_rows.NextSelected(nItem);
+    const int nStart = m_rows.SearchStart(std::max(nItem, -1));
+    int nRow = nStart;
+    while (nRow < nCount && !IsRowSelected(nRow))
+        ++nRow;
+    const int nFound = nRow < nCount ? nRow : -1;
+    m_rows.Searched(nStart, nFound);
+    return nFound;
 }
 
 bool CReportListView::SetSelected(int nItem, bool bSelected)
 {
-    m_nUnselectedAbove = 0;
-    if (nItem < -1 || nItem >= GetItemCount())
+    if (!m_rows.SetSelected(nItem, bSelected))
         return false;
-    if (m_bResetPending)
-    {
-        if (nItem >= 0)
-            RowRef(nItem).bSelected = bSelected;
-        else
-            for (int nRow = 0; nRow < GetItemCount(); ++nRow)
-                RowRef(nRow).bSelected = bSelected;
+    if (m_rows.IsHeld())
         return true;
-    }
     if (nItem == -1)
     {
         if (bSelected)
@@ -304,19 +229,14 @@ bool CReportListView::IsRowSelected(int nItem)
 {
     if (nItem < 0 || nItem >= GetItemCount())
         return false;
-    if (m_bResetPending)
-        return RowRef(nItem).bSelected;
+    if (m_rows.IsHeld())
+        return m_rows.IsSelected(nItem);
     return IsSelected(m_pModel->GetItem(static_cast<unsigned>(nItem)));
 }
 
 int CReportListView::SelectedCount()
 {
-    if (!m_bResetPending)
-        return GetSelectedItemsCount();
-    int nSelected = 0;
-    for (int nRow = 0; nRow < GetItemCount(); ++nRow)
-        nSelected += RowRef(nRow).bSelected ? 1 : 0;
-    return nSelected;
+    return m_rows.IsHeld() ? m_rows.SelectedCount() : GetSelectedItemsCount();
 }
 
 bool CReportListView::EnsureRowVisible(int nItem)
@@ -407,7 +327,7 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
     CReportListView* pList = ListOf(m_hWnd);
-    const CReportListView::Row* pRow = pList != nullptr ? pList->RowAt(nItem) : nullptr;
+    const ListRowStore::Row* pRow = pList != nullptr ? pList->RowAt(nItem) : nullptr;
     if (pRow == nullptr || nSubItem < 0 || static_cast<size_t>(nSubItem) >= pRow->cells.size())
         return {};
     return pRow->cells[static_cast<size_t>(nSubItem)];
@@ -422,8 +342,8 @@ BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
 DWORD_PTR CListCtrl::GetItemData(int nItem) const
 {
     CReportListView* pList = ListOf(m_hWnd);
-    const CReportListView::Row* pRow = pList != nullptr ? pList->RowAt(nItem) : nullptr;
-    return pRow != nullptr ? pRow->dwData : 0;
+    const ListRowStore::Row* pRow = pList != nullptr ? pList->RowAt(nItem) : nullptr;
+    return pRow != nullptr ? pRow->nData : 0;
 }
 
 BOOL CListCtrl::DeleteItem(int nItem)

@@ -16,7 +16,7 @@
 
 namespace
 {
-void Settle()
+void WaitForInputToBeHandled()
 {
     // Input goes through the display server; give it a moment, then handle what came back.
     for (int i = 0; i < 5; ++i)
@@ -71,7 +71,7 @@ BOOL AfxActivateWindow(CWnd* pWnd)
         return FALSE;
     pTop->Raise();
     for (int i = 0; i < 50 && !pTop->IsActive(); ++i)
-        Settle();
+        WaitForInputToBeHandled();
     return pTop->IsActive() ? TRUE : FALSE;
 }
 
@@ -79,7 +79,7 @@ BOOL AfxSimulateKeyPress(UINT nKey, UINT nModifiers)
 {
     // Sent with XTest, holding the modifier keys the way a keyboard does.
     const bool bOk = AfxSendKeyThroughDisplay(nKey, nModifiers);
-    Settle();
+    WaitForInputToBeHandled();
     return bOk ? TRUE : FALSE;
 }
 
@@ -88,7 +88,7 @@ BOOL AfxSimulateKeyPresses(const std::vector<std::pair<UINT, UINT>>& keys)
     bool bOk = true;
     for (const auto& [nKey, nModifiers] : keys)
         bOk = AfxSendKeyThroughDisplay(nKey, nModifiers) && bOk;
-    Settle();
+    WaitForInputToBeHandled();
     return bOk ? TRUE : FALSE;
 }
 
@@ -99,9 +99,9 @@ BOOL AfxSimulateClick(CWnd* pWnd)
     const wxRect rect = pWnd->m_hWnd->pWindow->GetScreenRect();
     wxUIActionSimulator simulator;
     simulator.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    Settle();
+    WaitForInputToBeHandled();
     const bool bOk = simulator.MouseClick();
-    Settle();
+    WaitForInputToBeHandled();
     return bOk ? TRUE : FALSE;
 }
 

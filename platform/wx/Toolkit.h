@@ -4,6 +4,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Controls.h"
+#include "platform/ListRowStore.h"
 #include "platform/MapListItems.h"
 
 #include <wx/combo.h>
@@ -161,7 +162,7 @@ private:
 // A report view on a native table; rows live here and the table asks for the cells in view.
 // Changes made inside one handler reach the table together once it returns: a rebuild as one
 // reset, and so does a run of deletions, so deleting many rows costs time in proportion to the
-// rows. Until then the view keeps the selection of its rows itself.
+// rows. Until then the row store keeps the selection of its rows itself.
 class CReportModel;
 
 class CReportListView : public wxDataViewCtrl
@@ -171,23 +172,16 @@ public:
                     DWORD dwStyle, const wxString& strAccessibleName);
     ~CReportListView() override;
 
-    struct Row
-    {
-        std::vector<std::wstring> cells;
-        DWORD_PTR dwData = 0;
-        bool bSelected = false; // kept only while changes wait for the table
-    };
-
     DWORD SetExtendedStyle(DWORD dwStyle);
     DWORD GetExtendedStyle() const { return m_dwExStyle; }
     int InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth, int nSubItem);
     int GetColumnWidth(int nCol) const;
     wxSize ClientSize() const;
 
-    int GetItemCount() const { return static_cast<int>(m_rows.size() - m_nGapSize); }
+    int GetItemCount() const { return m_rows.Count(); }
     int InsertItem(int nItem, const std::wstring& strText);
     bool SetItemText(int nItem, int nSubItem, const std::wstring& strText);
-    const Row* RowAt(int nItem) const;
+    const ListRowStore::Row* RowAt(int nItem) const { return m_rows.RowAt(nItem); }
     bool SetItemData(int nItem, DWORD_PTR dwData);
     bool DeleteItem(int nItem);
     void DeleteAllItems();
@@ -200,28 +194,15 @@ public:
     void Flush();
 
 private:
-    Row& RowRef(int nItem);
     // From here on changes wait for Flush; the table's selection is copied into the rows.
     void HoldChanges();
-    void CloseGap();
     void ScheduleFlush();
     void UpdateFixedHeightMode();
 
-    // Rows deleted while changes wait leave a gap in m_rows at m_nGapAt, moved along as the
-    // deletions go down the list, so a run of them moves each row at most once.
-    std::deque<Row> m_rows;
-    size_t m_nGapAt = 0;
-    size_t m_nGapSize = 0;
+    ListRowStore m_rows;
     CReportModel* m_pModel;
     DWORD m_dwExStyle = 0;
-    bool m_bResetPending = false;
     bool m_bFlushScheduled = false;
-    // Where the table's cursor goes once deletions reach it; -1 when no row was deleted.
-    int m_nCursorAfter = -1;
-    // Every row above this one is known to be unselected. Delete asks for the first selected row
-    // after each removal; starting there keeps a large selection low in the list from costing
-    // the square of its size.
-    int m_nUnselectedAbove = 0;
 };
 
 // Accessible names, roles and values for controls drawn by the layer.
@@ -244,9 +225,9 @@ int AfxTableFrameWidth(wxDataViewCtrl* pView);
 // Headers drawn as buttons, as a report view's are, instead of greyed out.
 void AfxTableSetHeadersClickable(wxDataViewCtrl* pView);
 int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol);
-// The rows the native table has selected, top to bottom; selects runs of rows [first, last].
-std::vector<int> AfxTableSelectedRows(wxDataViewCtrl* pView);
-void AfxTableSelectRuns(wxDataViewCtrl* pView, const std::vector<std::pair<int, int>>& runs);
+// The runs of rows the native table has selected, top to bottom; selects runs of rows.
+ListRowStore::Runs AfxTableSelectedRuns(wxDataViewCtrl* pView);
+void AfxTableSelectRuns(wxDataViewCtrl* pView, const ListRowStore::Runs& runs);
 // Puts the table's cursor on a row without changing which rows are selected.
 void AfxTableSetCursor(wxDataViewCtrl* pView, int nRow);
 // Whether the toolkit is handling a key or pointer event from the display right now.

@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "platform/wx/Toolkit.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -92,4 +93,22 @@ int AfxWinMain(int argc, char** argv)
     }
     AfxWinTerm();
     return nExitCode;
+}
+
+bool AfxHandlingUserInput()
+{
+    GdkEvent* pEvent = gtk_get_current_event();
+    if (pEvent == nullptr)
+        return false;
+    const GdkEventType type = gdk_event_get_event_type(pEvent);
+    gdk_event_free(pEvent);
+    return type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE || type == GDK_KEY_PRESS ||
+           type == GDK_KEY_RELEASE || type == GDK_TOUCH_END;
+}
+
+void AfxIterateToolkit()
+{
+    while (g_main_context_iteration(nullptr, FALSE))
+    {
+    }
 }

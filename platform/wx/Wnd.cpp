@@ -484,6 +484,8 @@ int GetSystemMetrics(int nIndex)
     case SM_CXICON:
     case SM_CYICON:
         return 32;
+    case SM_CXVSCROLL:
+        return 0; // GTK draws its scroll bars over the content, taking none of a window's width
     default:
         return 0;
     }

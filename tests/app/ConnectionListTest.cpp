@@ -260,14 +260,16 @@ TEST_F(ConnectionListTest, AMapWithoutANameShowsAnEmptyCell)
     EXPECT_EQ(Rows(), (std::vector<Row>{{L"1", L"Map 1", L"3", L""}}));
 }
 
-TEST(RowKeyTest, FromTakesTheLow32BitsAndToTheHigh32)
+// Every pair of map indices has a key of its own, however large, and gives it back.
+TEST(RowKeyTest, EveryConnectionHasAKeyOfItsOwn)
 {
-    EXPECT_EQ(CEditorDlg::MakeRowKey(3, 5), (DWORD_PTR{5} << 32) | 3u);
-    for (auto [nFrom, nTo] : Pairs{{0, 0}, {1, 65535}, {65536, 2}, {2147483647, 2147483647}})
+    const Pairs connections = {{0, 1}, {1, 65535}, {65536, 2}, {70000, 2147483647}};
+    for (auto [nFrom, nTo] : connections)
     {
         const DWORD_PTR dwKey = CEditorDlg::MakeRowKey(nFrom, nTo);
-        EXPECT_EQ(CEditorDlg::RowKeyFrom(dwKey), nFrom);
-        EXPECT_EQ(CEditorDlg::RowKeyTo(dwKey), nTo);
+        EXPECT_EQ(CEditorDlg::RowKeyFrom(dwKey), nFrom) << nFrom << "-" << nTo;
+        EXPECT_EQ(CEditorDlg::RowKeyTo(dwKey), nTo) << nFrom << "-" << nTo;
+        EXPECT_NE(dwKey, CEditorDlg::MakeRowKey(nTo, nFrom)) << "the other way round";
     }
 }
 } // namespace

@@ -74,7 +74,45 @@ TEST_F(MnemonicTest, SpaceOrEnterOnAFocusedButtonPressesItAtOnce)
     }
 }
 
+// The dialog has no default push button, so Enter anywhere but on a button or in an open list is
+// the default command, Exit, as the system's dialog manager makes it.
+TEST_F(MnemonicTest, EnterOutsideTheButtonsIsExit)
+{
+    LoadMaps(3);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    for (int nFocus : {IDC_FROM, IDC_TO, IDC_EDGES})
+    {
+        m_dlg.GetDlgItem(nFocus)->SetFocus();
+        AfxPumpMessages();
+        m_dlg.m_commands.clear();
+        AfxSimulateKeyPress(VK_RETURN);
+        AfxPumpMessagesUntil([&] { return !m_dlg.m_commands.empty(); }, 2000);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<int>{IDOK}) << "the focus on " << nFocus;
+    }
+}
+
 using KeyboardTest = EditorFixture<>;
+
+TEST_F(KeyboardTest, EnterAsksAboutUnsavedChangesBeforeItEnds)
+{
+    LoadMaps(3);
+    SelectFrom(1);
+    SelectTo(2);
+    Click(IDC_ADD);
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.Edges().SetFocus();
+    AfxPumpMessages();
+    std::vector<std::wstring> asked;
+    const CMessageBoxHookScope cancel(
+        [&](const MessageBoxRequest& request)
+        {
+            asked.push_back(request.strText);
+            return IDCANCEL;
+        });
+    AfxSimulateKeyPress(VK_RETURN);
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"Do you want to save the changes to Untitled?"});
+    EXPECT_TRUE(m_dlg.IsWindowVisible()) << "Cancel keeps the editor open";
+}
 
 TEST_F(KeyboardTest, MapListsWorkByKeyboardAlone)
 {
@@ -133,6 +171,7 @@ TEST_F(KeyboardTest, AMapIsChosenFromTheOpenedList)
     EXPECT_EQ(m_probe.From().GetCurSel(), 3);
     EXPECT_EQ(m_probe.FromIndex(), 3);
     EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{3, 1}}));
+    EXPECT_TRUE(m_dlg.IsWindowVisible()) << "Enter in the open list only chooses";
 }
 
 TEST_F(KeyboardTest, HomeAndEndWithNothingChosenGoToTheFirstAndTheLastMap)
@@ -262,6 +301,35 @@ TEST_F(KeyboardTest, DeleteRemovesExactlyTheRowsChosenInTheList)
     Click(IDC_DELETE);
     EXPECT_EQ(RowKeys(), expected);
     EXPECT_EQ(Neighbours(1).size(), 3u);
+}
+
+// A hub emptied by keyboard alone and brought back: Ctrl+A chooses every row, Delete removes them
+// and their connections, Ctrl+Z puts them back as they were, Ctrl+Y removes them again.
+TEST_F(KeyboardTest, CtrlAChoosesEveryRowAndAHubDeletedIsUndoneAndRedone)
+{
+    LoadMaps(300);
+    for (int nTo = 2; nTo < 300; ++nTo)
+        Connect(1, nTo);
+    SelectFrom(1);
+    const std::vector<std::pair<int, int>> rows = RowKeys();
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    m_probe.Edges().SetFocus();
+    AfxPumpMessages();
+
+    AfxSimulateKeyPress('A', MOD_CONTROL);
+    EXPECT_EQ(m_probe.Edges().GetSelectedCount(), 298u);
+    AfxSimulateKeyPress(VK_DELETE);
+    EXPECT_TRUE(RowKeys().empty());
+    EXPECT_TRUE(Neighbours(1).empty());
+    EXPECT_TRUE(Neighbours(299).empty());
+
+    AfxSimulateKeyPress('Z', MOD_CONTROL);
+    EXPECT_EQ(RowKeys(), rows);
+    EXPECT_EQ(Neighbours(1).size(), 298u);
+    EXPECT_EQ(m_probe.Edges().GetSelectedCount(), 0u);
+    AfxSimulateKeyPress('Y', MOD_CONTROL);
+    EXPECT_TRUE(RowKeys().empty());
+    EXPECT_TRUE(Neighbours(1).empty());
 }
 
 TEST_F(KeyboardTest, AClickOnAddReachesOnAdd)

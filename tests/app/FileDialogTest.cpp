@@ -2,6 +2,8 @@
 // extension of a save, and what the test seam is asked and hands back.
 #include "platform/FileDialog.h"
 #include "platform/ModalHook.h"
+#include "platform/Text.h"
+#include "tests/ini/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,37 @@ TEST(FileDialogTest, DefaultExtensionGoesOnlyOnANameWithoutOneUnderANarrowFilter
             << std::wstring(c.path);
 }
 
+TEST(FileDialogTest, AnOpenedNameWithoutExtensionThatNamesNothingTakesTheDefaultOne)
+{
+    TempFolder folder;
+    WriteBytes(folder / "world.ini", "");
+    WriteBytes(folder / "plain", "");
+    std::filesystem::create_directory(PathOf(folder / "maps"));
+    struct Case
+    {
+        const char* typed;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"world", "world.ini"},
+        {"world.ini", "world.ini"},
+        {"plain", "plain"},
+        {"maps", "maps"}, // a folder is something too
+        {"missing", "missing.ini"},
+        {"missing.txt", "missing.txt"},
+        {"w\xC3\xB6rld", "w\xC3\xB6rld.ini"},
+    };
+    FileDialogAnswer answer;
+    CFileDialogHookScope hook([&](const FileDialogRequest&) { return answer; });
+    CFileDialog dlgOpen(TRUE, L"ini", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, INI_FILTER);
+    for (const Case& c : cases)
+    {
+        answer = FileDialogAnswer{IDOK, AfxFileNameToWide(folder / c.typed), 1};
+        ASSERT_EQ(dlgOpen.DoModal(), IDOK);
+        EXPECT_EQ(dlgOpen.GetPathName(), AfxFileNameToWide(folder / c.opened)) << c.typed;
+    }
+}
+
 TEST(FileDialogTest, TheSeamSeesTheRequestAndItsAnswerIsTreatedLikeTheWindowsOwn)
 {
     std::optional<FileDialogRequest> asked;
@@ -97,7 +130,7 @@ TEST(FileDialogTest, TheSeamSeesTheRequestAndItsAnswerIsTreatedLikeTheWindowsOwn
     CFileDialog dlgOpen(TRUE, L"ini", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, INI_FILTER);
     ASSERT_EQ(dlgOpen.DoModal(), IDOK);
     EXPECT_TRUE(asked->bOpenFileDialog);
-    EXPECT_EQ(dlgOpen.GetPathName(), L"/maps/world") << "an opened name is taken as it is";
+    EXPECT_EQ(dlgOpen.GetPathName(), L"/maps/world.ini") << "/maps/world names nothing";
 
     answer = FileDialogAnswer{IDCANCEL, L"/maps/ignored"};
     EXPECT_EQ(dlgOpen.DoModal(), IDCANCEL);

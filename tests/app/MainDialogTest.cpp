@@ -131,49 +131,40 @@ protected:
     }
 };
 
-TEST(ColumnWidthTest, ColumnsShareTheClientWidthOneTenthAndFourTenths)
+// The columns share the client width less a vertical scroll bar, so that rows which overflow need
+// no horizontal one. Where scroll bars are drawn over the content they take no width.
+TEST(ColumnWidthTest, ColumnsShareTheWidthBesideAScrollBarOneTenthAndFourTenths)
 {
     struct Case
     {
-        int nClientWidth;
+        int nWidth; // the client width less a vertical scroll bar
         std::array<int, 4> widths;
     };
     const Case cases[] = {{480, {48, 192, 48, 192}}, {485, {48, 194, 48, 194}}};
+    const int nScrollBar = GetSystemMetrics(SM_CXVSCROLL);
     for (const Case& c : cases)
     {
-        CSizedListDlg::s_nClientWidth = c.nClientWidth;
+        CSizedListDlg::s_nClientWidth = c.nWidth + nScrollBar;
         CSizedListDlg dlg;
         ASSERT_TRUE(dlg.Create(CEditorDlg::IDD));
         CEditorDlgProbe probe(dlg);
         CRect rcClient;
         probe.Edges().GetClientRect(rcClient);
-        EXPECT_EQ(rcClient.Width(), c.nClientWidth);
+        EXPECT_EQ(rcClient.Width(), c.nWidth + nScrollBar);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(probe.Edges().GetColumnWidth(i), c.widths[static_cast<size_t>(i)])
-                << "client width " << c.nClientWidth << ", column " << i;
-    }
-}
+                << "width " << c.nWidth << ", column " << i;
 
-TEST(IconOriginTest, CentresTheIconRoundingTheOddPixelUp)
-{
-    struct Case
-    {
-        CRect rect;
-        int cxIcon;
-        int cyIcon;
-        int x;
-        int y;
-    };
-    const Case cases[] = {
-        {CRect(0, 0, 100, 80), 32, 32, 34, 24},
-        {CRect(0, 0, 101, 81), 32, 32, 35, 25},
-        {CRect(0, 0, 20, 10), 32, 32, -5, -10},
-    };
-    for (const Case& c : cases)
-    {
-        const CPoint origin = CEditorDlg::IconOrigin(c.rect, c.cxIcon, c.cyIcon);
-        EXPECT_EQ(origin.x, c.x);
-        EXPECT_EQ(origin.y, c.y);
+        // Rows beyond the list's height: the columns still fit beside the scroll bar.
+        for (int nRow = 0; nRow < 200; ++nRow)
+            probe.Edges().InsertItem(nRow, std::to_wstring(nRow).c_str());
+        AfxPumpMessages();
+        probe.Edges().GetClientRect(rcClient);
+        int nColumns = 0;
+        for (int i = 0; i < 4; ++i)
+            nColumns += probe.Edges().GetColumnWidth(i);
+        EXPECT_LE(nColumns, rcClient.Width()) << "width " << c.nWidth << " with 200 rows";
+        dlg.DestroyWindow();
     }
 }
 } // namespace

@@ -66,16 +66,47 @@ TEST_F(NativeControlsTest, SelectedRowsMoveWithTheirRowsWhenOthersComeAndGo)
     for (const wchar_t* pszRow : {L"a", L"b", L"c", L"d"})
         list.InsertItem(list.GetItemCount(), pszRow);
     SelectRows({1, 3});
+    AfxPumpMessages();
+    ASSERT_EQ(ShownSelection(hList), (std::vector<int>{1, 3}));
 
     list.InsertItem(2, L"new"); // a b new c d
     EXPECT_EQ(ShownSelection(hList), (std::vector<int>{1, 4}));
     list.InsertItem(0, L"top"); // top a b new c d
     EXPECT_EQ(ShownSelection(hList), (std::vector<int>{2, 5}));
+    // Deletions reach the list view together, once the message loop runs.
     list.DeleteItem(1); // top b new c d
-    EXPECT_EQ(ShownSelection(hList), (std::vector<int>{1, 4}));
-    EXPECT_EQ(list.GetItemText(4, 0), L"d");
+    list.DeleteItem(3); // top b new d
+    EXPECT_EQ(list.GetItemText(3, 0), L"d");
+    EXPECT_EQ(list.GetItemState(3, LVIS_SELECTED), LVIS_SELECTED);
     AfxPumpMessages();
-    EXPECT_EQ(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(ShownSelection(hList), (std::vector<int>{1, 3}));
+}
+
+// A Delete tells the list view once: the rows left, none of them selected, the cursor where the
+// last row removed was, and the view where it was.
+TEST_F(NativeControlsTest, ADeleteLeavesTheViewAndPutsTheCursorWhereTheRowsWere)
+{
+    LoadMaps(202);
+    for (int nTo = 2; nTo < 202; ++nTo)
+        Connect(1, nTo);
+    SelectFrom(1);
+    CListCtrl& list = m_probe.Edges();
+    list.EnsureVisible(199, FALSE);
+    list.EnsureVisible(100, FALSE);
+    SelectRows({101, 102, 103, 104});
+    AfxPumpMessages();
+    const HWND hList = list.GetSafeHwnd();
+    ASSERT_EQ(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0), 100);
+
+    Click(IDC_DELETE);
+    AfxPumpMessages();
+    EXPECT_EQ(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0), 196);
+    EXPECT_EQ(ShownSelection(hList), std::vector<int>{});
+    EXPECT_EQ(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 101);
+    EXPECT_EQ(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0), 100);
+    for (int nCol = 0; nCol < 4; ++nCol)
+        EXPECT_EQ(ShownText(hList, 101, nCol), list.GetItemText(101, nCol));
 }
 
 TEST_F(NativeControlsTest, TheMapListShowsTheChosenNameAndAnswersComboBoxMessages)

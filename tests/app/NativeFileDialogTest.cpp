@@ -164,10 +164,11 @@ TEST_F(NativeFileDialogTest, OpenSaveAndReopenWithPathsTypedIntoTheSystemsDialog
     EXPECT_EQ(m_shown[0].strText, L"File saved successful!");
     EXPECT_EQ(Title(), L"saved w\u00F6rld.ini - Quillmere");
 
-    // The file as it was, then the one saved: each Open shows what its file holds.
+    // The file as it was, then the one saved: each Open shows what its file holds. A name typed
+    // without its extension opens the file that has it, as the system's dialog does.
     RunTyped(IDC_OPEN, strThree);
     EXPECT_EQ(Neighbours(1), (std::vector<int>{0, 2}));
-    RunTyped(IDC_OPEN, strSaved);
+    RunTyped(IDC_OPEN, m_folder / "saved w\xC3\xB6rld");
     EXPECT_EQ(Neighbours(1), edited);
     EXPECT_EQ(Title(), L"saved w\u00F6rld.ini - Quillmere");
     EXPECT_EQ(m_shown.size(), 1u) << "nothing more to report";

@@ -109,17 +109,33 @@ TEST_F(UnsavedWorkTest, EveryWayOutAsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
     {
         const char* name;
         std::deque<int> answers;
-        std::vector<FileDialogAnswer> saveAs;
+        bool bFileRefuses;
         bool bGoesOn;
         bool bSaved;
     };
-    const std::string strSaved = m_folder / "saved.ini";
+    // Yes writes the file the question names, without a dialog; a file that refuses the save
+    // keeps the window open with the world as it was.
+    const std::string strEdited = "[Edges]\r\n"
+                                  "0=0;1\r\n"
+                                  "1=1;0;1;2;1;1\r\n"
+                                  "2=2;1\r\n"
+                                  "[List]\r\n"
+                                  "0_name=Harbor\r\n"
+                                  "1_name=Old Mill\r\n"
+                                  "2_name=North Gate\r\n"
+                                  "Count=3\r\n";
     const Answers cases[] = {
-        {"Cancel", {IDCANCEL}, {}, false, false},
-        {"No", {IDNO}, {}, true, false},
-        {"Yes, saved", {IDYES}, {Chosen(strSaved)}, true, true},
-        {"Yes, save cancelled", {IDYES}, {FileDialogAnswer{IDCANCEL}}, false, false},
-        {"Yes, save failed", {IDYES}, {Chosen(m_folder / "none/x.ini")}, false, false},
+        {"Cancel", {IDCANCEL}, false, false, false},
+        {"No", {IDNO}, false, true, false},
+        {"Yes, saved", {IDYES}, false, true, true},
+        {"Yes, the file refuses", {IDYES}, true, false, false},
+    };
+    const auto writable = [this](bool bWritable)
+    {
+        using std::filesystem::perms;
+        std::filesystem::permissions(
+            m_strThree, perms::owner_write | perms::group_write | perms::others_write,
+            bWritable ? std::filesystem::perm_options::add : std::filesystem::perm_options::remove);
     };
     for (const Way& way : ways)
     {
@@ -130,22 +146,35 @@ TEST_F(UnsavedWorkTest, EveryWayOutAsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
             m_dlg.DestroyWindow();
             m_probe.History().Clear();
             ASSERT_TRUE(m_dlg.Create(CEditorDlg::IDD));
-            std::filesystem::remove(strSaved);
+            writable(true);
+            WriteBytes(m_strThree, THREE_MAPS);
             m_fileAnswers.clear(); // a way left before its file dialog
             Open(m_strThree);
             ASSERT_EQ(Title(), L"three.ini - Quillmere");
             Add(1, 1);
             const std::vector<int> edited = Neighbours(1);
+            writable(!c.bFileRefuses);
 
             Answer(c.answers);
-            m_fileAnswers.assign(c.saveAs.begin(), c.saveAs.end());
+            m_fileRequests.clear();
             way.leave();
             ASSERT_FALSE(m_shown.empty());
             EXPECT_EQ(m_shown[0].strText, QUESTION);
             EXPECT_EQ(m_shown[0].strCaption, AfxGetAppName());
             EXPECT_EQ(m_shown[0].nType, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
             EXPECT_EQ(way.left(), c.bGoesOn) << testing::PrintToString(Messages());
-            EXPECT_EQ(std::filesystem::exists(strSaved), c.bSaved);
+            EXPECT_EQ(ReadBytes(m_strThree), c.bSaved ? strEdited : THREE_MAPS);
+            for (const FileDialogRequest& request : m_fileRequests)
+                EXPECT_TRUE(request.bOpenFileDialog) << "no name is asked for";
+            if (c.bSaved)
+            {
+                EXPECT_EQ(m_shown.at(1).strText, L"File saved successful!");
+            }
+            if (c.bFileRefuses)
+            {
+                EXPECT_EQ(m_shown.at(1).strText.rfind(L"Cannot save three.ini: ", 0), 0u)
+                    << testing::PrintToString(Messages());
+            }
             if (!c.bGoesOn)
             {
                 EXPECT_EQ(Neighbours(1), edited) << "the world stays as it was";
@@ -153,6 +182,7 @@ TEST_F(UnsavedWorkTest, EveryWayOutAsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
             }
         }
     }
+    writable(true);
 }
 
 TEST_F(UnsavedWorkTest, NothingIsAskedWhileTheWorldIsAsSaved)
@@ -282,12 +312,12 @@ TEST_F(UnsavedWorkTest, TheConnectionListsShortcutMenuOffersUndoRedoAndDelete)
     using Items = std::vector<std::pair<std::wstring, bool>>;
     EXPECT_EQ(
         enabled(),
-        (Items{{L"&Undo\tCtrl+Z", false}, {L"&Redo\tCtrl+Y", false}, {L"&Delete\tDelete", false}}));
+        (Items{{L"&Undo\tCtrl+Z", false}, {L"&Redo\tCtrl+Y", false}, {L"&Delete\tDel", false}}));
 
     SelectRows({1});
     nPick = IDC_DELETE;
     contextMenu(IDC_EDGES, -1, -1); // from the keyboard: placed by the list
-    EXPECT_EQ(enabled()[2], (std::pair<std::wstring, bool>{L"&Delete\tDelete", true}));
+    EXPECT_EQ(enabled()[2], (std::pair<std::wstring, bool>{L"&Delete\tDel", true}));
     EXPECT_NE(menus.back().x, -1);
     EXPECT_EQ(Neighbours(1), (std::vector<int>{3}));
 

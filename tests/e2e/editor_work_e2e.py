@@ -9,8 +9,9 @@ python3-pyatspi) and reuses its helpers. Starts the editor with a file on its co
 with a file it cannot read and once with the world sample; edits, undoes and redoes through the
 shortcut keys and the connection list's shortcut menu, deletes with the Delete key, is asked
 before Exit and cancels, undoes back to the file and saves it with Ctrl+S to the same bytes,
-saves over a read-only file and is told why that failed, and ends after Exit and No. Checks the
-title at each step. Exits 0 when every step worked, 1 at the first that did not.
+answers Yes to the question about a file made read-only and is told why that failed, and ends
+after Exit and No. Checks the title at each step. Exits 0 when every step worked, 1 at the first
+that did not.
 """
 import copy
 import os
@@ -131,10 +132,6 @@ def edit_undo_save(exe, examples, work):
         fail("the sample is not as the editor saves it; comparing bytes would prove nothing")
     with open(os.path.join(work, "world.ini"), "wb") as f:
         f.write(original)
-    read_only = os.path.join(work, "readonly.ini")
-    with open(read_only, "wb") as f:
-        f.write(b"kept\r\n")
-    os.chmod(read_only, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
 
     north, island = 22, 40
     with StartedEditor(exe, work, ["world.ini"]) as editor:
@@ -205,21 +202,19 @@ def edit_undo_save(exe, examples, work):
         world.add(north, island)
         editor.wait_rows("Add", world.rows(north))
         editor.click_button("Exit")
+        os.chmod(saved, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
         editor.answer("Exit with unsaved changes", "Yes", editor.name)
-        chooser = wait_for("the file dialog of Yes", editor._file_chooser)
-        editor.type_path(chooser, read_only)
-        editor.accept(chooser, "Save")
-        editor.answer("saving over a file", "Yes")
-        editor.wait_closed(chooser)
-        shown = editor.message("saving over a read-only file")
-        if shown != ["Cannot save readonly.ini: Permission denied."]:
-            fail("saving over a read-only file shows %r" % shown)
-        with open(read_only, "rb") as f:
-            if f.read() != b"kept\r\n":
+        shown = editor.message("Yes over a read-only file")
+        if shown != ["Cannot save saved.ini: Permission denied."]:
+            fail("Yes over a read-only file shows %r" % shown)
+        if editor._file_chooser():
+            fail("Yes asks for a name though the question named the file")
+        with open(saved, "rb") as f:
+            if f.read() != original:
                 fail("the read-only file was changed")
         editor.running("a save that failed")
         editor.wait_title("*saved.ini - " + CAPTION, "a save that failed")
-        step("a read-only target is reported with its cause, and Exit goes no further")
+        step("Yes saves to the file it names; read-only, it is reported and Exit goes no further")
 
         editor.click_button("Exit")
         editor.answer("Exit with unsaved changes", "No", editor.name)
