@@ -4,6 +4,7 @@
 // measure includes handing the changes to the toolkit.
 #include "bench/common/BenchWorld.h"
 #include "bench/common/EditorBench.h"
+#include "bench/common/FreshProcess.h"
 #include "linkfile/LinkFile.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
@@ -12,35 +13,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-long StatusKiB(const char* pszField)
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    const std::size_t nField = std::strlen(pszField);
-    while (std::getline(status, strLine))
-    {
-        if (strLine.compare(0, nField, pszField) == 0 && strLine.size() > nField &&
-            strLine[nField] == ':')
-            return std::atol(strLine.c_str() + nField + 1);
-    }
-    return -1;
-}
-
 // Child side of BM_MemoryAfterOpen: the editor in a fresh process opens the file, and prints the
 // resident set with the dialog open and empty, after the Open and at its peak (KiB), and the time
 // the Open took (ms).
@@ -78,30 +60,10 @@ void BM_MemoryAfterOpen(benchmark::State& state)
     double dOpenMs = 0;
     for (auto _ : state)
     {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        std::string strSelf = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string strFlag = "--memory-after-open";
-        std::string strFile = strPath;
-        std::string strMaps = std::to_string(nMaps);
-        char* argv[] = {strSelf.data(), strFlag.data(), strFile.data(), strMaps.data(), nullptr};
-        pid_t child = 0;
-        const int nSpawn = ::posix_spawn(&child, strSelf.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        FILE* pOut = ::fdopen(pipeFds[0], "r");
-        const bool bRead = nSpawn == 0 && std::fscanf(pOut, "%ld %ld %ld %lf", &nEmptyKiB,
-                                                      &nAfterKiB, &nPeakKiB, &dOpenMs) == 4;
-        std::fclose(pOut);
-        int nStatus = 0;
-        if (nSpawn == 0)
-            ::waitpid(child, &nStatus, 0);
-        if (!bRead || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        std::string strOutput;
+        if (!RunThisProgram({"--memory-after-open", strPath, std::to_string(nMaps)}, strOutput) ||
+            std::sscanf(strOutput.c_str(), "%ld %ld %ld %lf", &nEmptyKiB, &nAfterKiB, &nPeakKiB,
+                        &dOpenMs) != 4)
             state.SkipWithError("the measuring process failed");
     }
     std::filesystem::remove(strPath);
@@ -111,15 +73,6 @@ void BM_MemoryAfterOpen(benchmark::State& state)
     state.counters["first_open_ms"] = dOpenMs;
 }
 BENCHMARK(BM_MemoryAfterOpen)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-std::vector<std::wstring> MapNames(int nCount)
-{
-    std::vector<std::wstring> names;
-    names.reserve(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; ++i)
-        names.push_back(L"Map " + std::to_wstring(i));
-    return names;
-}
 
 void BM_FillBothMapLists(benchmark::State& state)
 {
@@ -142,25 +95,6 @@ void BM_FillBothMapLists(benchmark::State& state)
     dlg.DestroyWindow();
 }
 BENCHMARK(BM_FillBothMapLists)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// A graph in which map 1 is connected to every map but map 0, with the names in both lists and
-// map 1 chosen in From.
-void LoadHub(CEditorDlgProbe& probe, const std::vector<std::wstring>& names)
-{
-    const int nMaps = static_cast<int>(names.size());
-    probe.Graph() = std::make_unique<SparseGraph>(false);
-    probe.From().ResetContent();
-    probe.To().ResetContent();
-    for (int i = 0; i < nMaps; ++i)
-    {
-        probe.Graph()->AddNode(MapNode(i));
-        probe.From().AddString(names[static_cast<size_t>(i)].c_str());
-        probe.To().AddString(names[static_cast<size_t>(i)].c_str());
-    }
-    for (int i = 2; i < nMaps; ++i)
-        probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
-    probe.From().SetCurSel(1);
-}
 
 void BM_RebuildConnectionList(benchmark::State& state)
 {
@@ -275,43 +209,22 @@ BENCHMARK(BM_UndoDeleteSelectedRows)
 void BM_RouteBoxOfAChain(benchmark::State& state)
 {
     const int nMaps = static_cast<int>(state.range(0));
-    const std::vector<std::wstring> names = MapNames(nMaps);
     CEditorDlg dlg;
     dlg.Create(CEditorDlg::IDD);
     CEditorDlgProbe probe(dlg);
-    probe.Graph() = std::make_unique<SparseGraph>(false);
-    for (int i = 0; i < nMaps; ++i)
-    {
-        probe.Graph()->AddNode(MapNode(i));
-        probe.From().AddString(names[static_cast<size_t>(i)]);
-        probe.To().AddString(names[static_cast<size_t>(i)]);
-    }
-    for (int i = 0; i + 1 < nMaps; ++i)
-        probe.Graph()->AddEdge(MapEdge(i, i + 1, 1.0));
-    probe.From().SetCurSel(0);
-    probe.To().SetCurSel(nMaps - 1);
+    LoadChain(probe, MapNames(nMaps));
     AfxPumpMessages();
-    std::vector<MessageBoxShown> shown;
-    const MessageBoxObserver previous = AfxSetMessageBoxObserver(
-        [&shown](const MessageBoxShown& box)
-        {
-            shown.push_back(box);
-            return IDOK;
-        });
+    CRouteBoxWatch watch;
+    size_t nClicks = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PATH_FINDER, BN_CLICKED), 0);
-        AfxPumpMessages();
-        if (!shown.empty())
-            state.SetIterationTime(
-                std::chrono::duration<double>(shown.back().drawnAt - start).count());
+        state.SetIterationTime(watch.ClickPathFinder(dlg));
+        ++nClicks;
     }
-    AfxSetMessageBoxObserver(previous);
-    if (shown.empty() || !shown.back().bTextArea || shown.back().nHeight > AfxScreenHeight())
+    if (!watch.AllFitTheScreen(nClicks))
         state.SkipWithError("the route box is not a box that fits the screen");
     else
-        state.counters["chars"] = static_cast<double>(shown.back().strText.size());
+        state.counters["chars"] = static_cast<double>(watch.RouteChars());
     dlg.DestroyWindow();
 }
 BENCHMARK(BM_RouteBoxOfAChain)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);

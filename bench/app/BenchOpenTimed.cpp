@@ -136,18 +136,7 @@ bool TimeHubDeleteAndUndo(const std::string& strName, int nConnections)
     CEditorDlg dlg;
     dlg.Create(CEditorDlg::IDD);
     CEditorDlgProbe probe(dlg);
-    const int nMaps = nConnections + 2;
-    probe.Graph() = std::make_unique<SparseGraph>(false);
-    for (int i = 0; i < nMaps; ++i)
-    {
-        probe.Graph()->AddNode(MapNode(i));
-        const std::wstring strMapName = L"Map " + std::to_wstring(i);
-        probe.From().AddString(strMapName);
-        probe.To().AddString(strMapName);
-    }
-    for (int i = 2; i < nMaps; ++i)
-        probe.Graph()->AddEdge(MapEdge(1, i, 1.0));
-    probe.From().SetCurSel(1);
+    LoadHub(probe, MapNames(nConnections + 2));
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE),
                     reinterpret_cast<LPARAM>(probe.From().GetSafeHwnd()));
     AfxPumpMessages();
@@ -208,52 +197,23 @@ bool TimeRouteBox(const std::string& strName, int nMaps)
     CEditorDlg dlg;
     dlg.Create(CEditorDlg::IDD);
     CEditorDlgProbe probe(dlg);
-    probe.Graph() = std::make_unique<SparseGraph>(false);
-    for (int i = 0; i < nMaps; ++i)
-    {
-        probe.Graph()->AddNode(MapNode(i));
-        const std::wstring strMapName = L"Map " + std::to_wstring(i);
-        probe.From().AddString(strMapName);
-        probe.To().AddString(strMapName);
-    }
-    for (int i = 0; i + 1 < nMaps; ++i)
-        probe.Graph()->AddEdge(MapEdge(i, i + 1, 1.0));
-    probe.From().SetCurSel(0);
-    probe.To().SetCurSel(nMaps - 1);
+    LoadChain(probe, MapNames(nMaps));
     AfxPumpMessages();
-    std::vector<MessageBoxShown> shown;
-    const MessageBoxObserver previous = AfxSetMessageBoxObserver(
-        [&shown](const MessageBoxShown& box)
-        {
-            shown.push_back(box);
-            return IDOK;
-        });
     // The time stops when the box is drawn; the test seam's reading of the box and its closing
     // with OK are not in it.
+    CRouteBoxWatch watch;
     double dShown = 0;
     double dWallMs = 0;
     double dCpuMs = 0;
-    const int nRuns = TimeRuns(
-        [&]
-        {
-            const auto start = std::chrono::steady_clock::now();
-            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PATH_FINDER, BN_CLICKED), 0);
-            AfxPumpMessages();
-            if (!shown.empty())
-                dShown += std::chrono::duration<double>(shown.back().drawnAt - start).count();
-        },
-        dWallMs, dCpuMs);
-    dWallMs = dShown * 1e3 / nRuns;
-    AfxSetMessageBoxObserver(previous);
+    const int nRuns = TimeRuns([&] { dShown += watch.ClickPathFinder(dlg); }, dWallMs, dCpuMs);
     dlg.DestroyWindow();
-    if (static_cast<int>(shown.size()) != nRuns || !shown.back().bTextArea ||
-        shown.back().nHeight > AfxScreenHeight())
+    if (!watch.AllFitTheScreen(static_cast<size_t>(nRuns)))
     {
         PrintError(strName, "the route box is not a box that fits the screen");
         return false;
     }
-    PrintRow(strName, dWallMs, dCpuMs, nRuns,
-             "chars=" + std::to_string(shown.back().strText.size()));
+    PrintRow(strName, dShown * 1e3 / nRuns, dCpuMs, nRuns,
+             "chars=" + std::to_string(watch.RouteChars()));
     return true;
 }
 

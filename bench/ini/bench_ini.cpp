@@ -3,6 +3,7 @@
 // Peak memory and the time of a first load are measured in a fresh process per reader: this
 // binary started again with --load-peak <reader> <file> <maps>.
 #include "bench/common/BenchWorld.h"
+#include "bench/common/FreshProcess.h"
 #include "linkfile/LinkFile.h"
 
 #include <INIReader.h>
@@ -18,9 +19,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -221,19 +220,6 @@ BENCHMARK(BM_Save)
 
 // ---- Peak memory, measured in a fresh process ----
 
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t nField = std::strlen(field);
-    while (std::getline(status, line))
-    {
-        if (line.compare(0, nField, field) == 0 && line.size() > nField && line[nField] == ':')
-            return std::atol(line.c_str() + nField + 1);
-    }
-    return -1;
-}
-
 // Child side: loads the file with one reader in a fresh process and prints the resident set
 // before, the peak resident set, the heap still in use while the loaded result is alive (all in
 // KiB) and the time the load took (in microseconds): a first load pays for every fresh page.
@@ -271,34 +257,10 @@ template <const char* READER> void BM_LoadPeakMemory(benchmark::State& state)
     long long nMicroseconds = 0;
     for (auto _ : state)
     {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string flag = "--load-peak";
-        std::string reader = READER;
-        char* argv[] = {self.data(),
-                        flag.data(),
-                        reader.data(),
-                        const_cast<char*>(path.c_str()),
-                        const_cast<char*>(mapsText.c_str()),
-                        nullptr};
-        pid_t child = 0;
-        const int nSpawn = ::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        FILE* pOut = ::fdopen(pipeFds[0], "r");
-        const bool bRead = nSpawn == 0 && std::fscanf(pOut, "%ld %ld %zu %lld", &nBaseKiB,
-                                                      &nPeakKiB, &nHeapKiB, &nMicroseconds) == 4;
-        std::fclose(pOut);
-        int nStatus = 0;
-        if (nSpawn == 0)
-            ::waitpid(child, &nStatus, 0);
-        if (!bRead || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
+        std::string strOutput;
+        if (!RunThisProgram({"--load-peak", READER, path, mapsText}, strOutput) ||
+            std::sscanf(strOutput.c_str(), "%ld %ld %zu %lld", &nBaseKiB, &nPeakKiB, &nHeapKiB,
+                        &nMicroseconds) != 4)
             state.SkipWithError("the measuring process failed");
     }
     state.counters["peak_rss_MiB"] = static_cast<double>(nPeakKiB) / 1024;
