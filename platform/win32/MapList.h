@@ -1,8 +1,8 @@
 // The map lists on Windows: drop-down lists whose names live in the layer. The system's combo box
 // stores every string itself, one message and allocation each, and Wine grows its table item by
-// item: two lists of a million names took two minutes to fill. Here a name costs an append to
-// CMapListItems, and the open list is the system's list view in owner-data mode, which asks for
-// the names of the rows it shows.
+// item: two lists of a million names took from 16 s to two minutes to fill. Here a name costs an
+// append to CMapListItems, and the open list is the system's list view in owner-data mode, which
+// asks for the names of the rows it shows.
 //
 // The closed list is drawn from the theme's combo box parts (classic edges where no theme is on)
 // and works by keyboard as a drop-down list does; the keyboard focus stays on it while the list is
