@@ -46,6 +46,9 @@ for file in world.ini missing-list.ini missing-edges.ini "Karté 漢字.ini" wor
     compare "$tag.check" check "$file"
     compare "$tag.dot" dot "$file"
     compare "$tag.connections" connections "$file" 2
+    for text in a 12 "ST" "Ö" "漢"; do
+        compare "$tag.find-$text" find "$file" "$text"
+    done
 done
 for pair in "24 36" "39 1" "35 41" "0 41"; do
     compare "world.route.${pair/ /-}" route world.ini $pair
