@@ -40,6 +40,8 @@ bool StartsWord(std::string_view name, std::size_t nAt)
 {
     if (nAt == 0)
         return true;
+    if (static_cast<unsigned char>(name[nAt - 1]) < 0x80)
+        return !IsWordCharacter(static_cast<unsigned char>(name[nAt - 1]));
     std::size_t nLead = nAt - 1;
     while (nLead > 0 && (static_cast<unsigned char>(name[nLead]) & 0xC0) == 0x80)
         --nLead;
@@ -80,6 +82,40 @@ MapSearchIndex::MapSearchIndex(int nMaps, const std::function<std::string_view(i
     }
 }
 
+int MapSearchIndex::MapAt(std::size_t nAt, int nFrom) const
+{
+    // Matches come in order, mostly a few names apart: gallop from the last one, then halve.
+    const auto it = m_Starts.begin() + nFrom;
+    std::size_t nStep = 1;
+    auto hi = it;
+    while (hi + static_cast<std::ptrdiff_t>(nStep) < m_Starts.end() - 1 &&
+           *(hi + static_cast<std::ptrdiff_t>(nStep)) <= nAt)
+    {
+        hi += static_cast<std::ptrdiff_t>(nStep);
+        nStep *= 2;
+    }
+    const auto last = std::min(hi + static_cast<std::ptrdiff_t>(nStep) + 1, m_Starts.end() - 1);
+    return static_cast<int>(std::upper_bound(hi, last, static_cast<std::uint32_t>(nAt)) -
+                            m_Starts.begin()) -
+           1;
+}
+
+namespace
+{
+// The rank of a name whose first match of the text starts at byte nAt.
+MapMatch RankMatch(std::string_view name, std::string_view text, std::size_t nAt)
+{
+    if (nAt == 0)
+        return name.size() == text.size() ? MapMatch::Equal : MapMatch::Start;
+    for (; nAt != std::string_view::npos; nAt = FindFrom(name, text, nAt + 1))
+    {
+        if (StartsWord(name, nAt))
+            return MapMatch::WordStart;
+    }
+    return MapMatch::Inside;
+}
+} // namespace
+
 bool MatchFoldedName(std::string_view name, std::string_view text, MapMatch& match)
 {
     if (text.empty())
@@ -87,23 +123,10 @@ bool MatchFoldedName(std::string_view name, std::string_view text, MapMatch& mat
         match = name.empty() ? MapMatch::Equal : MapMatch::Inside;
         return true;
     }
-    std::size_t nAt = FindFrom(name, text, 0);
+    const std::size_t nAt = FindFrom(name, text, 0);
     if (nAt == std::string_view::npos)
         return false;
-    if (nAt == 0)
-    {
-        match = name.size() == text.size() ? MapMatch::Equal : MapMatch::Start;
-        return true;
-    }
-    match = MapMatch::Inside;
-    for (; nAt != std::string_view::npos; nAt = FindFrom(name, text, nAt + 1))
-    {
-        if (StartsWord(name, nAt))
-        {
-            match = MapMatch::WordStart;
-            break;
-        }
-    }
+    match = RankMatch(name, text, nAt);
     return true;
 }
 
@@ -134,20 +157,34 @@ MapSearchResult FindMaps(const MapSearchIndex& index, std::string_view text,
         return result;
     }
     std::array<std::vector<std::int32_t>, 4> ranks;
-    for (int i = 0; i < nMaps; ++i)
+    // One scan of all the names side by side: the names without a match cost no step of their
+    // own, and only the names with one are ranked. No match spans two names, as the text holds
+    // no zero byte.
+    const std::string_view all = index.Text();
+    std::size_t nAt = 0;
+    int nMap = 0;
+    std::size_t nChecked = 0;
+    while ((nAt = FindFrom(all, strFolded, nAt)) != std::string_view::npos)
     {
-        if ((i % CANCEL_CHECK_MAPS) == 0 && pCancel != nullptr &&
+        if (pCancel != nullptr && ++nChecked % CANCEL_CHECK_MAPS == 0 &&
             pCancel->load(std::memory_order_relaxed))
         {
             result.bCancelled = true;
             return result;
         }
-        MapMatch match = MapMatch::Inside;
-        if (i == nIndexMatch)
-            match = MapMatch::Equal;
-        else if (!MatchFoldedName(index.Folded(i), strFolded, match))
-            continue;
-        ranks[static_cast<std::size_t>(match)].push_back(i);
+        nMap = index.MapAt(nAt, nMap);
+        if (nMap != nIndexMatch)
+        {
+            const std::size_t nStart = index.End(nMap) - index.Folded(nMap).size();
+            const MapMatch match = RankMatch(index.Folded(nMap), strFolded, nAt - nStart);
+            ranks[static_cast<std::size_t>(match)].push_back(nMap);
+        }
+        nAt = index.End(nMap) + 1;
+    }
+    if (nIndexMatch >= 0)
+    {
+        auto& equal = ranks[static_cast<std::size_t>(MapMatch::Equal)];
+        equal.insert(std::lower_bound(equal.begin(), equal.end(), nIndexMatch), nIndexMatch);
     }
     std::size_t nTotal = 0;
     for (const auto& rank : ranks)

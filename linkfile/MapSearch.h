@@ -37,8 +37,15 @@ public:
         return {m_Text.data() + m_Starts[i], m_Starts[i + 1] - m_Starts[i] - 1};
     }
 
+    // Every folded name, each followed by a zero byte.
+    std::string_view Text() const { return m_Text; }
+    // Where the folded name of a map ends in Text().
+    std::size_t End(int nMap) const { return m_Starts[static_cast<std::size_t>(nMap) + 1] - 1; }
+    // The map whose name holds byte nAt of Text(), looked for from map nFrom on.
+    int MapAt(std::size_t nAt, int nFrom) const;
+
 private:
-    std::string m_Text; // each folded name followed by a zero byte
+    std::string m_Text;
     std::vector<std::uint32_t> m_Starts{0};
 };
 
