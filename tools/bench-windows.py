@@ -25,6 +25,10 @@ LABELS = {
     "BM_UndoDeleteSelectedRows/100000": "Undo of that Delete",
     "BM_RouteBoxOfAChain/50000": "Path Finder on a 50,000-map chain, box on screen",
     "BM_MemoryAfterOpen/1000000": "memory after opening 1,000,000 maps",
+    "BM_FindMaps/1000000/1": "Find map, 1 character typed, 1,000,000 maps",
+    "BM_FindMaps/1000000/2": "Find map, 2 characters typed, 1,000,000 maps",
+    "BM_FindMaps/1000000/5": "Find map, 5 characters typed, 1,000,000 maps",
+    "BM_FindFoldNames/1000000": "Find map's first search: names folded",
 }
 COUNTER_FIGURES = {"BM_MemoryAfterOpen": ("resident_MiB", "MiB")}
 

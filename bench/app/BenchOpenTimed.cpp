@@ -8,7 +8,10 @@
 //   BM_DeleteSelectedRows/<n>/0    Delete of every row of a hub of n connections, and with it
 //                                  BM_UndoDeleteSelectedRows/<n>, its Undo
 //   BM_RouteBoxOfAChain/<maps>     Path Finder end to end of a chain, until the box is drawn
+//   BM_FindMaps/<maps>/<typed>     Find map's matches of a text of 1 to 5 characters
+//   BM_FindFoldNames/<maps>        the folding of every name that a world's first search pays
 #include "bench/common/EditorBench.h"
+#include "bench/common/FindBench.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
@@ -36,6 +39,8 @@ constexpr int MIN_RUNS = 3;
 const char* const DEFAULT_ROWS[] = {
     "BM_MemoryAfterOpen/1000000",    "BM_OpenLinkFile/100000/0",       "BM_OpenLinkFile/1000000/0",
     "BM_DeleteSelectedRows/20000/0", "BM_DeleteSelectedRows/100000/0", "BM_RouteBoxOfAChain/50000",
+    "BM_FindMaps/1000000/1",         "BM_FindMaps/1000000/2",          "BM_FindMaps/1000000/5",
+    "BM_FindFoldNames/1000000",
 };
 
 double ProcessCpuSeconds()
@@ -330,6 +335,35 @@ bool MemoryAfterOpen(const std::string& strName, int nMaps)
     return true;
 }
 
+bool TimeFind(const std::string& strName, int nMaps, int nTyped)
+{
+    const MapSearchIndex& index = FindBenchIndex(nMaps);
+    std::size_t nFound = 0;
+    double dWallMs = 0;
+    double dCpuMs = 0;
+    const int nRuns = TimeRuns([&] { nFound = FindMaps(index, FindBenchText(nTyped)).maps.size(); },
+                               dWallMs, dCpuMs);
+    PrintRow(strName, dWallMs, dCpuMs, nRuns, "found=" + std::to_string(nFound));
+    return true;
+}
+
+bool TimeFoldNames(const std::string& strName, int nMaps)
+{
+    const BenchWorld world = MakeScatteredWorld(nMaps);
+    double dWallMs = 0;
+    double dCpuMs = 0;
+    const int nRuns = TimeRuns(
+        [&]
+        {
+            const MapSearchIndex index(
+                nMaps, [&world](int i)
+                { return std::string_view(world.names[static_cast<std::size_t>(i)]); });
+        },
+        dWallMs, dCpuMs);
+    PrintRow(strName, dWallMs, dCpuMs, nRuns, "maps=" + std::to_string(nMaps));
+    return true;
+}
+
 // "BM_OpenLinkFile/100000/0" and its kind of row: the name before the first slash, the number
 // after.
 bool RunRow(const std::string& strName)
@@ -350,6 +384,10 @@ bool RunRow(const std::string& strName)
         return TimeRouteBox(strName, nMaps);
     if (strKind == "BM_MemoryAfterOpen")
         return MemoryAfterOpen(strName, nMaps);
+    if (strKind == "BM_FindMaps")
+        return TimeFind(strName, nMaps, std::atoi(strName.c_str() + strName.rfind('/') + 1));
+    if (strKind == "BM_FindFoldNames")
+        return TimeFoldNames(strName, nMaps);
     PrintError(strName, "no such row");
     return false;
 }
