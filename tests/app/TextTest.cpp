@@ -1,7 +1,7 @@
 // Text conversions and the application name.
 #include "platform/Text.h"
-#include "linkfile/Utf8.h"
 #include "platform/WinApp.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
