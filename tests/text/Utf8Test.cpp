@@ -1,4 +1,5 @@
 #include "text/Utf8.h"
+#include "tests/common/Utf8Cases.h"
 
 #include <gtest/gtest.h>
 
@@ -6,33 +7,7 @@
 
 TEST(Utf8, OneReplacementPerMaximalIllFormedSubsequence)
 {
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-        std::u32string text;
-    };
-    const char32_t R = REPLACEMENT_CHARACTER;
-    const Case cases[] = {
-        {"ascii", "Old Mill", U"Old Mill"},
-        {"two to four bytes", "Sk\xC3\xA5l \xE2\x82\xAC \xF0\x9F\x97\xBA",
-         U"Sk\u00E5l \u20AC \U0001F5FA"},
-        {"empty", "", U""},
-        {"Unicode's own example",
-         "a\xF1\x80\x80\xE1\x80\xC2"
-         "b\x80"
-         "c\x80\xBF"
-         "d",
-         {U'a', R, R, R, U'b', R, U'c', R, R, U'd'}},
-        {"overlong", "\xC0\xAF", {R, R}},
-        {"surrogate", "\xED\xA0\x80", {R, R, R}},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-        {"cut short at the end", "x\xE2\x82", {U'x', R}},
-        {"cut short by a new lead", "\xE2\x82\xC3\xA5", {R, U'\u00E5'}},
-        {"bytes that never lead", "\xFE\xFF\x80", {R, R, R}},
-        {"NUL kept", std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
-    };
-    for (const Case& c : cases)
+    for (const Utf8Case& c : UTF8_CASES)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DecodeUtf8(c.bytes), c.text);
