@@ -3,7 +3,7 @@
 // of each is the name of map i.
 #pragma once
 
-#include "ai/EditHistory.h"
+#include "history/EditHistory.h"
 #include "ai/SparseGraph.h"
 #include "app/Resource.h"
 #include "platform/Platform.h"

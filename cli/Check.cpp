@@ -4,7 +4,7 @@
 #include "ini/IniDocument.h"
 #include "ini/IniLines.h"
 #include "linkfile/LinkFile.h"
-#include "linkfile/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "cli/CliText.h"
 
-#include "linkfile/Utf8.h"
+#include "text/Utf8.h"
 
 std::string PrintableText(std::string_view bytes)
 {

@@ -2,7 +2,7 @@
 // second pass on the output must not change), route between two maps the input picks, and dot,
 // whose labels must stay quoted strings Graphviz can read.
 #include "cli/Cli.h"
-#include "linkfile/Utf8.h"
+#include "text/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>

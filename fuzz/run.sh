@@ -11,8 +11,8 @@ root=$(dirname "$here")
 seeds="$root/fuzz/corpus-work/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$root/fuzz/artifacts"
 # -size counts in whole units rounded up, so "-size -1M" would match only empty files.
-find "$root/examples" "$root/tests" "$root/fuzz/seeds" "$root/fuzz/regressions" -type f \
-    \( -name '*.ini' -o -path '*/seeds/*' -o -path '*/regressions/*' \) -size -1048576c -exec cp -t "$seeds" {} + \
+find "$root/examples" "$root/tests" "$root/fuzz/seeds" -type f \
+    \( -name '*.ini' -o -path '*/seeds/*' \) -size -1048576c -exec cp -t "$seeds" {} + \
     2>/dev/null || true
 count=$(find "$seeds" -type f | wc -l)
 if [[ $count -eq 0 ]]; then

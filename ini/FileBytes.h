@@ -2,7 +2,7 @@
 // replacing a file safely. Every failure can say its cause in the system's words.
 #pragma once
 
-#include "ini/ByteBuffer.h"
+#include "text/ByteBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // how a failure is worded differ between them.
 #pragma once
 
-#include "ini/ByteBuffer.h"
+#include "text/ByteBuffer.h"
 #include "ini/FileBytes.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 // frees, whatever its size.
 #pragma once
 
-#include "ini/ByteBuffer.h"
+#include "text/ByteBuffer.h"
 #include "ini/detail/IniStore.h"
 
 #include <cstddef>

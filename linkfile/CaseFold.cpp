@@ -1,6 +1,6 @@
 #include "linkfile/CaseFold.h"
 
-#include "linkfile/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstdint>

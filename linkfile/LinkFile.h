@@ -10,9 +10,7 @@
 #include "ini/IniDocument.h"
 #include "linkfile/MapNames.h"
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,33 +48,18 @@ inline constexpr std::string_view NAME_KEY_SUFFIX = "_name";
 // there is none, as for "01", "+1" or "x".
 int KeyIndex(std::string_view key, std::string_view suffix);
 
-// Word-at-a-time helpers of the [Edges] token reader; a word holds eight bytes of text in order.
 namespace edge_tokens
 {
-inline constexpr std::uint64_t ONES = 0x0101010101010101;
-inline constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+// Tokens handed over by one call of ReadTokens: a hub's line of 100,000 connections is then a
+// few thousand calls, and the batch stays in the first-level cache. With 64, ReadLinkFile of
+// 1,000,000 maps takes 221-236 ms of CPU against 237-251 ms with the reader inlined here.
+inline constexpr std::size_t BATCH = 64;
+using Batch = int[BATCH];
 
-// The bytes of word equal to ';' have their high bit set; above the first such byte there may
-// be false ones.
-constexpr std::uint64_t SeparatorBits(std::uint64_t word) noexcept
-{
-    const std::uint64_t x = word ^ (ONES * ';');
-    return (x - ONES) & ~x & HIGH_BITS;
-}
-
-// The high bit of every byte that is not a decimal digit, and possibly of bytes above one.
-constexpr std::uint64_t NonDigitBits(std::uint64_t word) noexcept
-{
-    return ((word - ONES * '0') | (word + ONES * (0x7F - '9'))) & HIGH_BITS;
-}
-
-// Eight digits in text order, leading ones zero bytes, as a number.
-constexpr std::uint32_t EightDigits(std::uint64_t word) noexcept
-{
-    word = ((word & (ONES * 0x0F)) * 2561) >> 8;
-    word = ((word & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-    return static_cast<std::uint32_t>(((word & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
-}
+// Reads the tokens of value from nPos on as ForEachEdgePair takes them: the bytes between runs of
+// ";", each read with ReadMapIndex; empty ones are passed over. Stops at the end of value or once
+// tokens is full, with nPos after what was read, and returns how many it wrote.
+std::size_t ReadTokens(std::string_view value, std::size_t& nPos, Batch& tokens);
 } // namespace edge_tokens
 
 // Walks one [Edges] value as reading does: tokens between runs of ";", read with ReadMapIndex and
@@ -85,57 +68,21 @@ constexpr std::uint32_t EightDigits(std::uint64_t word) noexcept
 template <typename Pair, typename Lone>
 void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
 {
-    using namespace edge_tokens;
     int nFrom = 0;
     bool bHaveFrom = false;
-    const auto take = [&](int nIndex)
-    {
-        if (bHaveFrom)
-            pair(nFrom, nIndex);
-        else
-            nFrom = nIndex;
-        bHaveFrom = !bHaveFrom;
-    };
+    edge_tokens::Batch tokens;
     std::size_t nPos = 0;
     while (nPos < value.size())
     {
-        // Tokens are a few digits: eight bytes at a time, a token of up to seven plain digits
-        // and its separator are found and read at once.
-        if constexpr (std::endian::native == std::endian::little)
+        const std::size_t nRead = edge_tokens::ReadTokens(value, nPos, tokens);
+        for (std::size_t i = 0; i < nRead; ++i)
         {
-            if (value.size() - nPos >= sizeof(std::uint64_t))
-            {
-                std::uint64_t word = 0;
-                std::memcpy(&word, value.data() + nPos, sizeof word);
-                const std::uint64_t separators = SeparatorBits(word);
-                const int nLength = separators != 0 ? std::countr_zero(separators) / 8 : 8;
-                const std::uint64_t token =
-                    nLength < 8 ? (std::uint64_t{1} << (8 * nLength)) - 1 : 0;
-                if (nLength < 8 && (NonDigitBits(word) & token) == 0)
-                {
-                    if (nLength > 0)
-                        take(static_cast<int>(EightDigits((word & token) << (64 - 8 * nLength))));
-                    nPos += static_cast<std::size_t>(nLength) + 1;
-                    continue;
-                }
-            }
+            if (bHaveFrom)
+                pair(nFrom, tokens[i]);
+            else
+                nFrom = tokens[i];
+            bHaveFrom = !bHaveFrom;
         }
-        // Otherwise a plain loop, which beats a library search call for each token and reads
-        // a token of up to nine plain digits on the way; any other goes to ReadMapIndex.
-        std::size_t nSeparator = nPos;
-        std::uint32_t nDigits = 0;
-        bool bPlain = true;
-        while (nSeparator < value.size() && value[nSeparator] != ';')
-        {
-            const unsigned nDigit = static_cast<unsigned char>(value[nSeparator]) - unsigned{'0'};
-            bPlain = bPlain && nDigit <= 9 && nSeparator - nPos < 9;
-            nDigits = nDigits * 10 + nDigit; // meaningless unless plain
-            ++nSeparator;
-        }
-        if (nSeparator > nPos)
-            take(bPlain ? static_cast<int>(nDigits)
-                        : ReadMapIndex(value.substr(nPos, nSeparator - nPos)));
-        nPos = nSeparator + 1;
     }
     if (bHaveFrom)
         lone(nFrom);

@@ -1,6 +1,6 @@
 #include "linkfile/MapNames.h"
 
-#include "linkfile/Utf8.h"
+#include "text/Utf8.h"
 
 void MapNames::ReplaceIllFormedUtf8()
 {

@@ -2,7 +2,7 @@
 // by side in one buffer, so that a million names take a few allocations instead of one each.
 #pragma once
 
-#include "ini/ByteBuffer.h"
+#include "text/ByteBuffer.h"
 #include "memory/LargeBlock.h"
 
 #include <algorithm>

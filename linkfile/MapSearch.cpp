@@ -1,7 +1,7 @@
 #include "linkfile/MapSearch.h"
 
 #include "linkfile/CaseFold.h"
-#include "linkfile/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <array>

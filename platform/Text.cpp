@@ -1,6 +1,6 @@
 #include "platform/Text.h"
 
-#include "linkfile/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstddef>

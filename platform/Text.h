@@ -1,6 +1,6 @@
 // Text conversion between the wide strings of the user interface, the UTF-8 bytes of a link file
-// and the bytes the file system names a file with. UTF-8 is decoded by the link-file layer's one
-// decoder, so a damaged name reads the same in the window as everywhere else: each maximal
+// and the bytes the file system names a file with. UTF-8 is decoded by the one decoder
+// of text/, so a damaged name reads the same in the window as everywhere else: each maximal
 // ill-formed subsequence becomes one U+FFFD. Nothing here has a length limit. Type-ahead in the
 // lists compares text here too.
 #pragma once

@@ -7,7 +7,8 @@ build=(build-essential cmake ninja-build pkg-config libwxgtk3.2-dev libgtk-3-dev
 test=(googletest libgtest-dev libgmock-dev xvfb xauth dbus dbus-x11 at-spi2-core xdotool
       python3 python3-pyatspi python3-pil graphviz)
 bench=(libbenchmark-dev libboost-graph-dev libinih-dev libsimpleini-dev xvfb xauth)
-fuzz=(clang libclang-rt-14-dev)
+# The sanitizer runtime of Debian's default clang, whichever version that is.
+fuzz=(clang libclang-rt-dev)
 package=(dpkg-dev file desktop-file-utils xvfb xauth xdotool)
 # The Windows build: the posix-thread cross compiler, GoogleTest's sources, Wine to run the tests
 # (64-bit only), Python for the generated world the command line is compared on and with Pillow

@@ -1,6 +1,6 @@
 // Route search on a large generated world, beside Boost.Graph's breadth-first search on the same
 // connections, and the cost of building that world with AddEdge.
-#include "ai/EditHistory.h"
+#include "history/EditHistory.h"
 #include "ai/RouteSearch.h"
 #include "bench/common/BenchWorld.h"
 #include "bench/common/BoostPeer.h"

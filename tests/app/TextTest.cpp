@@ -1,41 +1,41 @@
 // Text conversions and the application name.
 #include "platform/Text.h"
-#include "linkfile/Utf8.h"
 #include "platform/WinApp.h"
+#include "tests/common/Utf8Cases.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+// Code points as the system's wide strings hold them: UTF-16 where wchar_t has 16 bits.
+std::wstring WideOf(std::u32string_view text)
+{
+    std::wstring wide;
+    for (const char32_t c : text)
+    {
+        if (sizeof(wchar_t) < 4 && c > 0xFFFF)
+        {
+            wide.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+        else
+            wide.push_back(static_cast<wchar_t>(c));
+    }
+    return wide;
+}
+
 TEST(TextTest, Utf8DecodesAndReplacesEachMaximalInvalidSubpart)
 {
-    struct Case
-    {
-        std::string_view utf8;
-        std::wstring_view wide;
-    };
-    const Case cases[] = {
-        {"", L""},
-        {"Kr\xC3\xA4henwald", L"Kr\u00E4henwald"},
-        {"\xE5\x9F\x8E \xF0\x9F\x97\xBA", L"\u57CE \U0001F5FA"},
-        {"a\xFF"
-         "b",
-         L"a\uFFFDb"},                 // never a lead byte
-        {"\xC0\xAF", L"\uFFFD\uFFFD"}, // overlong
-        {"\xE2\x82", L"\uFFFD"},       // cut short at the end
-        {"\xE2\x82"
-         "A",
-         L"\uFFFDA"},                                      // cut short by an ASCII byte
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},           // a surrogate
-        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
-    };
     // Into one reused buffer as well, after longer and shorter texts alike.
     std::wstring buffer = L"left over";
-    for (const Case& c : cases)
+    for (const Utf8Case& c : UTF8_CASES)
     {
-        EXPECT_EQ(AfxUtf8ToWide(c.utf8), c.wide) << c.utf8;
-        AfxUtf8ToWide(c.utf8, buffer);
-        EXPECT_EQ(buffer, c.wide) << c.utf8;
+        SCOPED_TRACE(c.name);
+        const std::wstring wide = WideOf(c.text);
+        EXPECT_EQ(AfxUtf8ToWide(c.bytes), wide);
+        AfxUtf8ToWide(c.bytes, buffer);
+        EXPECT_EQ(buffer, wide);
     }
 }
 

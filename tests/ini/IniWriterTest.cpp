@@ -258,10 +258,7 @@ TEST(IniSave, WritesThroughSymbolicLinks)
 
 // Targets that must be refused without touching anything, each with the system's reason. Root
 // can write a read-only file, so the refusal rests on the mode bits, not on a denied open.
-#ifdef _WIN32
-// Windows has no pipes in the file system and no symbolic links without a privilege; a file
-// another program holds open is refused instead of being replaced under it.
-TEST(IniSave, RefusesFoldersReadOnlyFilesFilesHeldOpenAndMissingFoldersSayingWhy)
+TEST(IniSave, RefusesFoldersReadOnlyFilesAndWhatTheSystemCannotReplaceSayingWhy)
 {
     TempFolder folder;
     IniDocument document;
@@ -271,11 +268,22 @@ TEST(IniSave, RefusesFoldersReadOnlyFilesFilesHeldOpenAndMissingFoldersSayingWhy
     fs::create_directory(subFolder);
     const std::string readOnly = folder / "readonly.ini";
     WriteBytes(readOnly, "old bytes");
+#ifdef _WIN32
     ASSERT_TRUE(::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    // Windows has no pipes in the file system and no symbolic links without a privilege; a file
+    // another program holds open is refused instead of being replaced under it.
     const std::string held = folder / "held.ini";
     WriteBytes(held, "held bytes");
     HeldOpen other(held);
     ASSERT_TRUE(other.IsOpen());
+#else
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    // Renaming over a pipe would replace it rather than write into it.
+    const std::string pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const std::string loop = folder / "loop.ini";
+    fs::create_symlink("loop.ini", loop);
+#endif
 
     const struct
     {
@@ -284,7 +292,12 @@ TEST(IniSave, RefusesFoldersReadOnlyFilesFilesHeldOpenAndMissingFoldersSayingWhy
     } cases[] = {
         {subFolder, "Is a directory"},
         {readOnly, SystemCause(EACCES, ERROR_ACCESS_DENIED)},
+#ifdef _WIN32
         {held, SystemCause(EBUSY, ERROR_SHARING_VIOLATION)},
+#else
+        {pipe, "not a regular file"},
+        {loop, "Too many levels of symbolic links"},
+#endif
         {folder / "missing/links.ini", SystemCause(ENOENT, ERROR_PATH_NOT_FOUND)},
     };
     for (const auto& [path, cause] : cases)
@@ -295,56 +308,21 @@ TEST(IniSave, RefusesFoldersReadOnlyFilesFilesHeldOpenAndMissingFoldersSayingWhy
     }
     EXPECT_TRUE(fs::is_empty(subFolder));
     EXPECT_EQ(ReadBytes(readOnly), "old bytes");
+#ifdef _WIN32
     EXPECT_TRUE(AttributesOf(readOnly) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(ReadBytes(held), "held bytes");
-    EXPECT_EQ(FolderListing(folder.Path()),
-              (std::vector<std::string>{"folder.ini", "held.ini", "readonly.ini"}));
-    // Lets the folder be removed afterwards.
-    ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
-}
+    const std::vector<std::string> left = {"folder.ini", "held.ini", "readonly.ini"};
 #else
-TEST(IniSave, RefusesFoldersReadOnlyFilesPipesLoopsAndMissingFoldersSayingWhy)
-{
-    TempFolder folder;
-    IniDocument document;
-    FillExample(document);
-
-    const std::string subFolder = folder / "folder.ini";
-    fs::create_directory(subFolder);
-    const std::string readOnly = folder / "readonly.ini";
-    WriteBytes(readOnly, "old bytes");
-    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    // Renaming over a pipe would replace it rather than write into it.
-    const std::string pipe = folder / "pipe.ini";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
-    const std::string loop = folder / "loop.ini";
-    fs::create_symlink("loop.ini", loop);
-
-    const struct
-    {
-        std::string path;
-        const char* cause;
-    } cases[] = {
-        {subFolder, "Is a directory"},
-        {readOnly, "Permission denied"},
-        {pipe, "not a regular file"},
-        {loop, "Too many levels of symbolic links"},
-        {folder / "missing/links.ini", "No such file or directory"},
-    };
-    for (const auto& [path, cause] : cases)
-    {
-        std::string strCause;
-        EXPECT_FALSE(document.Save(path, &strCause)) << path;
-        EXPECT_EQ(strCause, cause) << path;
-    }
-    EXPECT_TRUE(fs::is_empty(subFolder));
-    EXPECT_EQ(ReadBytes(readOnly), "old bytes");
     EXPECT_EQ(ModeOf(readOnly), 0444u);
     EXPECT_TRUE(fs::is_fifo(pipe));
-    EXPECT_EQ(FolderListing(folder.Path()),
-              (std::vector<std::string>{"folder.ini", "loop.ini", "pipe.ini", "readonly.ini"}));
-}
+    const std::vector<std::string> left = {"folder.ini", "loop.ini", "pipe.ini", "readonly.ini"};
 #endif
+    EXPECT_EQ(FolderListing(folder.Path()), left);
+#ifdef _WIN32
+    // Lets the folder be removed afterwards.
+    ::SetFileAttributesW(PathOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+}
 
 TEST(IniSave, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {

@@ -1,4 +1,4 @@
-#include "ai/EditHistory.h"
+#include "history/EditHistory.h"
 #include "tests/common/TestGraphs.h"
 
 #include <gtest/gtest.h>

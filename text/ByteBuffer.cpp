@@ -1,4 +1,4 @@
-#include "ini/ByteBuffer.h"
+#include "text/ByteBuffer.h"
 
 #include <algorithm>
 #include <cstring>
