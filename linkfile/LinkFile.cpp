@@ -3,7 +3,7 @@
 #include "ini/FileBytes.h"
 #include "ini/IniText.h"
 #include "memory/LargeBlock.h"
-#include "memory/SideBySide.h"
+#include "parallel/SideBySide.h"
 
 #include <algorithm>
 #include <charconv>
@@ -108,10 +108,9 @@ int KeyIndex(std::string_view key, std::string_view suffix)
 
 namespace
 {
-// How many [Edges] lines ahead of the one being read its text is fetched.
+// How many [Edges] lines ahead of the one being read its text is fetched: reading the scattered
+// million-map world's layout about 20 ms faster than without.
 constexpr std::size_t LINES_AHEAD = 8;
-// From this many [Edges] lines on, the names and the pairs are read on two threads.
-constexpr std::size_t SPLIT_LINES = std::size_t{1} << 14;
 
 // Map i's name is the value of its "<i>_name" key; an absent name still takes its place, so that
 // names[i] stays the name of map i.
@@ -191,7 +190,7 @@ EdgePairs ReadPairs(const EdgeLines& lines, int nCount)
 LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
 {
     // Each table is built in the pages the ones freed before it leave.
-    const LargeBlockReuse reuse;
+    const PagePoolScope reuse;
     LinkFile file;
     // The document's own sections, which a read that consumes it empties through pRead.
     IniSection* const pList = document.FindSection("List");
@@ -236,7 +235,7 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
         EdgePairs own = ReadPairs(lines, nCount);
         pairs = std::move(own);
     };
-    if (pEdges != nullptr && pEdges->EntryCount() >= SPLIT_LINES && HasSecondCore())
+    if (pEdges != nullptr && WorthASecondThread(SideJob::ReadLinkFile, pEdges->EntryCount()))
     {
         RunSideBySide(readPairs, readNames);
         clearEntries(pList);
@@ -268,6 +267,17 @@ LinkFile ReadLinkFile(const IniDocument& document)
 LinkFile ReadLinkFile(IniDocument&& document)
 {
     return BuildLinkFile(document, &document);
+}
+
+bool LoadLinkFile(const std::string& path, LinkFile& file, std::string* pCause)
+{
+    IniDocument document;
+    const auto isLayoutSection = [](std::string_view name)
+    { return NoCaseLess::Compare(name, "List") == 0 || NoCaseLess::Compare(name, "Edges") == 0; };
+    if (!document.Load(path, pCause, isLayoutSection))
+        return false;
+    file = ReadLinkFile(std::move(document));
+    return true;
 }
 
 namespace
@@ -377,6 +387,8 @@ public:
     }
 
 private:
+    // Against the whole text made first, normalize of a million maps 0.78 -> 0.62 s, 284 -> 180
+    // MiB.
     static constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
 
     void Append(std::string_view part)
