@@ -88,7 +88,7 @@ void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
     using namespace edge_tokens;
     int nFrom = 0;
     bool bHaveFrom = false;
-    const auto take = [&](int nIndex)
+    const auto addIndex = [&](int nIndex)
     {
         if (bHaveFrom)
             pair(nFrom, nIndex);
@@ -114,7 +114,8 @@ void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
                 if (nLength < 8 && (NonDigitBits(word) & token) == 0)
                 {
                     if (nLength > 0)
-                        take(static_cast<int>(EightDigits((word & token) << (64 - 8 * nLength))));
+                        addIndex(
+                            static_cast<int>(EightDigits((word & token) << (64 - 8 * nLength))));
                     nPos += static_cast<std::size_t>(nLength) + 1;
                     continue;
                 }
@@ -133,8 +134,8 @@ void ForEachEdgePair(std::string_view value, Pair&& pair, Lone&& lone)
             ++nSeparator;
         }
         if (nSeparator > nPos)
-            take(bPlain ? static_cast<int>(nDigits)
-                        : ReadMapIndex(value.substr(nPos, nSeparator - nPos)));
+            addIndex(bPlain ? static_cast<int>(nDigits)
+                            : ReadMapIndex(value.substr(nPos, nSeparator - nPos)));
         nPos = nSeparator + 1;
     }
     if (bHaveFrom)
