@@ -15,7 +15,7 @@ else
 WITH_DISPLAY =
 endif
 
-.PHONY: all deps build run test test-sanitize bench fuzz install package package-check format clean \
+.PHONY: all deps build run test test-sanitize test-tsan bench fuzz install package package-check format clean \
         windows test-windows package-windows bench-windows
 
 all: build
@@ -64,6 +64,12 @@ test-sanitize:
 	$(MAKE) test BUILD_DIR=build-sanitize BUILD_TYPE=Debug \
 	    CMAKE_FLAGS="-DQUILLMERE_SANITIZE=ON $(CMAKE_FLAGS)"
 
+# ThreadSanitizer over the suites that need no window (every threaded path is in them), in a
+# build of its own.
+test-tsan:
+	$(MAKE) test BUILD_DIR=build-tsan BUILD_TYPE=RelWithDebInfo \
+	    CMAKE_FLAGS="-DQUILLMERE_THREAD_SANITIZE=ON -DQUILLMERE_BUILD_GUI=OFF $(CMAKE_FLAGS)"
+
 bench:
 	@tools/install-deps.sh build bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS=OFF \
@@ -106,5 +112,5 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz build-package build-windows \
+	rm -rf build build-sanitize build-tsan build-bench build-fuzz build-package build-windows \
 	    build-windows-package build-windows-bench

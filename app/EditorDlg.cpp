@@ -238,19 +238,14 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
 {
     const std::string strPath = AfxWideToFileName(strPathName);
     // The map lists are filled in the pages that reading and building the world leave.
-    const LargeBlockReuse reuse;
+    const PagePoolScope reuse;
+    // The document goes before the lists fill, so a large file is never held twice.
     LinkFile file;
+    if (std::string strCause; !LoadLinkFile(strPath, file, &strCause))
     {
-        // The document goes before the lists fill, so a large file is never held twice.
-        IniDocument document;
-        std::string strCause;
-        if (!document.Load(strPath, &strCause))
-        {
-            // The open world stays as it was.
-            ReportFileError(L"Cannot open ", strPathName, strCause);
-            return FALSE;
-        }
-        file = ReadLinkFile(std::move(document));
+        // The open world stays as it was.
+        ReportFileError(L"Cannot open ", strPathName, strCause);
+        return FALSE;
     }
     if (file.status == LinkFileStatus::TooManyMaps)
     {

@@ -6,12 +6,12 @@
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
 #include "linkfile/MapSearch.h"
+#include "parallel/SideBySide.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <climits>
-#include <future>
 #include <iterator>
 #include <new>
 #include <ostream>
@@ -20,9 +20,6 @@
 
 namespace
 {
-// From this many maps on, route checks the names on a second thread.
-constexpr std::size_t NAMES_BESIDE_SEARCH = std::size_t{1} << 15;
-
 // A map argument: plain decimal with an optional "-". A value beyond int saturates; it names no
 // map either way.
 bool ParseMapArgument(const std::string& strText, int& nMap)
@@ -63,13 +60,8 @@ enum class NameForm
 int OpenLinkFile(const std::string& strPath, LinkFile& file, std::ostream& err,
                  NameForm form = NameForm::WellFormed)
 {
-    {
-        IniDocument document;
-        std::string strCause;
-        if (!document.Load(strPath, &strCause))
-            return CannotRead(err, strPath, strCause);
-        file = ReadLinkFile(std::move(document));
-    }
+    if (std::string strCause; !LoadLinkFile(strPath, file, &strCause))
+        return CannotRead(err, strPath, strCause);
     if (file.status == LinkFileStatus::NoList)
     {
         err << "Cannot read [List] section.\n";
@@ -125,18 +117,16 @@ int Route(const std::string& strIn, int nFrom, int nTo, std::ostream& out, std::
                           "FROM and TO must be maps from 0 to " + std::to_string(nCount - 1) + ".");
     // Only the route's text needs the names, so a large world's are made well-formed beside the
     // search; a small world's take less than a thread would.
-    std::future<void> named = std::async(file.names.size() >= NAMES_BESIDE_SEARCH
-                                             ? std::launch::async | std::launch::deferred
-                                             : std::launch::deferred,
-                                         [&file] { file.names.ReplaceIllFormedUtf8(); });
+    SideTask named(SideJob::CheckNames, file.names.size(),
+                   [&file] { file.names.ReplaceIllFormedUtf8(); });
     const std::string strRoute =
         PathFinderText(*file.pGraph, nFrom, nTo,
                        [&file, &named](int nMap)
                        {
-                           named.wait();
+                           named.Wait();
                            return std::string(file.names[static_cast<std::size_t>(nMap)]);
                        });
-    named.get();
+    named.Wait();
     out << strRoute << '\n';
     return CLI_OK;
 }

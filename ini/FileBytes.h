@@ -21,13 +21,32 @@ inline constexpr std::string_view FILE_TOO_LARGE_CAUSE = "the file is larger tha
 // error) or is too long, with bytes then empty and *pCause (when given) saying why in the
 // system's words.
 bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause = nullptr);
-// The same, for a reader that starts on the text before all of it is in: while a regular file is
-// read, arrived(pData, nBytes) is called on the reading thread each time more of it has come,
-// with the first nBytes of the file at pData. They stay there, as they are, until the read ends;
-// they are then the first bytes of bytes only if bytes.Data() is still pData (a file that grew
-// while it was read is joined from pieces elsewhere).
+// Told of a regular file's bytes as they arrive, for a reader that starts on the text before all
+// of it is in. Both calls come on the reading thread.
+class ByteArrivals
+{
+public:
+    // The first nBytes of the file are at pData, the same place on every call. They stay there,
+    // as they are, until Close has returned.
+    virtual void Arrived(const char* pData, std::size_t nBytes) = 0;
+    // Called once, when the arrivals end, before anything that arrived moves or is freed; nothing
+    // may read those bytes once it returns. With bKept they are the first bytes of the result;
+    // otherwise (the file grew while it was read and is joined elsewhere, or the read failed)
+    // they are not.
+    virtual void Close(bool bKept) = 0;
+
+protected:
+    ~ByteArrivals() = default;
+};
+
+// The same, with arrivals told of the file's bytes as they come.
 bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause,
-                   const std::function<void(const char* pData, std::size_t nBytes)>& arrived);
+                   ByteArrivals& arrivals);
+
+// For tests: before each read of a regular file's next piece, hook(nRead) is called on the
+// reading thread with how many bytes came so far; it may change the file, and false makes that
+// read fail as an I/O error would. An empty hook ends it.
+void SetFileReadHookForTests(std::function<bool(std::size_t nRead)> hook);
 
 // Makes the file hold exactly bytes, or leaves it as it was. The bytes go to a temporary file in
 // the target's folder, which is synced and then renamed over the target, so no reader ever sees

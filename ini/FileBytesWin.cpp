@@ -260,11 +260,16 @@ void UseNamedTempFilesOnly(bool)
 
 bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause)
 {
-    return ReadFileBytes(strPath, bytes, pCause, [](const char*, std::size_t) {});
+    struct Unheard final : ByteArrivals
+    {
+        void Arrived(const char*, std::size_t) override {}
+        void Close(bool) override {}
+    } unheard;
+    return ReadFileBytes(strPath, bytes, pCause, unheard);
 }
 
 bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* pCause,
-                   const std::function<void(const char* pData, std::size_t nBytes)>& arrived)
+                   ByteArrivals& arrivals)
 {
     bytes.Free();
     std::wstring path;
@@ -290,7 +295,7 @@ bool ReadFileBytes(const std::string& strPath, ByteBuffer& bytes, std::string* p
         nKnownSize,
         [&file](char* pBuffer, std::size_t nLimit, std::size_t& nRead)
         { return ReadUpTo(file.Get(), pBuffer, nLimit, nRead); },
-        FailWithLastError, arrived, bytes, pCause);
+        FailWithLastError, arrivals, bytes, pCause);
 }
 
 bool ReplaceFileBytes(const std::string& strPath, std::string_view bytes, std::string* pCause)

@@ -6,6 +6,7 @@
 #include "ini/FileBytes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,21 +14,38 @@
 #include <string>
 #include <vector>
 
+// The hook SetFileReadHookForTests sets; empty outside tests.
+extern std::function<bool(std::size_t nRead)> g_FileReadHookForTests;
+
 // Reads a whole input into bytes. With nKnownSize (a regular file) an input over the limit is
-// refused before any read and the rest is read into bytes in pieces, arrived(pData, nBytes)
-// called after each; otherwise, or when the file grew since, blocks are read and joined once at
-// the end, so memory never holds much more than the input. readUpTo(pBuffer, nLimit, nRead) reads
-// until the end or nLimit bytes; when it fails, readFailed(pCause) words the system's error and
-// returns false. False on any failure, with bytes empty and *pCause (when given) saying why.
-template <typename ReadUpTo, typename ReadFailed, typename Arrived>
+// refused before any read and the rest is read into bytes in pieces, arrivals told after each;
+// otherwise, or when the file grew since, blocks are read and joined once at the end, so memory
+// never holds much more than the input. readUpTo(pBuffer, nLimit, nRead) reads until the end or
+// nLimit bytes; when it fails, readFailed(pCause) words the system's error and returns false.
+// False on any failure, with bytes empty and *pCause (when given) saying why.
+template <typename ReadUpTo, typename ReadFailed>
 bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
-                     ReadFailed readFailed, Arrived arrived, ByteBuffer& bytes, std::string* pCause)
+                     ReadFailed readFailed, ByteArrivals& arrivals, ByteBuffer& bytes,
+                     std::string* pCause)
 {
+    // Blocks of a file that grew, or of an input without a size, are read this large: a few
+    // reads for most inputs while they hold at most one block more than the input.
     constexpr std::size_t READ_BLOCK_SIZE = 16 * 1024 * 1024;
-    // Small enough that a reader of the arriving text starts soon after the read does.
+    // Small enough that a reader of the arriving text starts soon after the read does: Load of
+    // 1,000,000 maps 125-128 -> 75-90 ms with the lines taken in beside pieces of this size.
     constexpr std::size_t ARRIVAL_PIECE_SIZE = 2 * 1024 * 1024;
+    // Whatever arrived stays where it is until the arrivals are closed, and every path that
+    // moves or frees bytes closes them first.
+    bool bArriving = false;
+    const auto closeArrivals = [&](bool bKept)
+    {
+        if (bArriving)
+            arrivals.Close(bKept);
+        bArriving = false;
+    };
     auto tooLarge = [&]()
     {
+        closeArrivals(false);
         bytes.Free();
         if (pCause != nullptr)
             pCause->assign(FILE_TOO_LARGE_CAUSE);
@@ -37,6 +55,7 @@ bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
     {
         // Worded first: freeing memory may change the system's last error.
         const bool bResult = readFailed(pCause);
+        closeArrivals(false);
         bytes.Free();
         return bResult;
     };
@@ -53,14 +72,24 @@ bool ReadWithinLimit(std::optional<std::uint64_t> nKnownSize, ReadUpTo readUpTo,
         {
             const std::size_t nWanted = std::min(ARRIVAL_PIECE_SIZE, bytes.Size() - nRead);
             std::size_t nPiece = 0;
+            if (g_FileReadHookForTests && !g_FileReadHookForTests(nRead))
+            {
+                errno = EIO;
+                return failed();
+            }
+            // Only bytes past those that arrived are written.
             if (!readUpTo(bytes.Data() + nRead, nWanted, nPiece))
                 return failed();
             nRead += nPiece;
             if (nPiece > 0)
-                arrived(static_cast<const char*>(bytes.Data()), nRead);
+            {
+                bArriving = true;
+                arrivals.Arrived(static_cast<const char*>(bytes.Data()), nRead);
+            }
             if (nPiece < nWanted || nRead == bytes.Size())
                 break;
         }
+        closeArrivals(nRead <= nSize);
         bytes.ResizeForOverwrite(nRead);
         if (nRead <= nSize)
             return true;

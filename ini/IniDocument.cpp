@@ -14,9 +14,13 @@ namespace
 {
 // Kept text goes into blocks that double up to a size the heap hands out again at once, so a small
 // document stays small; past some megabytes of text they are large blocks.
+// One page: a document given a few names holds one.
 constexpr std::size_t MIN_KEPT_BLOCK = 4096;
+// 4 KiB doubled eight times; the heap blocks stop growing here.
 constexpr std::size_t MAX_HEAP_KEPT_BLOCK = std::size_t{1} << 20;
+// 4 KiB to 1 MiB and one more of 1 MiB: some 2 MiB of text before the large blocks start.
 constexpr std::size_t HEAP_KEPT_BLOCKS = 9;
+// Two of the page pool's pieces, so that a block of text always fills whole pieces.
 constexpr std::size_t LARGE_KEPT_BLOCK = 2 * LARGE_BLOCK_BYTES;
 // The first eight bytes of a name in NoCaseLess order, as one number: a zero byte ends the name,
 // and a shorter name is padded with zeros, which sort below every byte a name can go on with.
@@ -43,7 +47,7 @@ std::string TrimChars(std::string s, std::string_view set)
 
 void IniEntry::SetValue(std::string strValue)
 {
-    SetValueView(m_pSection->GetDocument()->Keep(strValue));
+    SetValueView(m_pSection->GetDocument()->CopyText(strValue));
 }
 
 std::uint32_t IniEntry::CheckedSize(std::string_view text)
@@ -74,7 +78,7 @@ IniEntry* IniSection::FindOrAddTrimmedEntry(std::string_view key)
     return m_Entries.FindOrAdd(
         key,
         [this](StableVector<IniEntry>& storage, std::string_view name) -> IniEntry&
-        { return storage.EmplaceBack(m_pDocument->Keep(name), std::string_view(), this); });
+        { return storage.EmplaceBack(m_pDocument->CopyText(name), std::string_view(), this); });
 }
 
 void IniSection::SortReadEntries()
@@ -180,7 +184,7 @@ void IniDocument::ClearEntries(IniSection* pSection)
     pSection->m_Entries.Clear();
 }
 
-std::string_view IniDocument::Keep(std::string_view text)
+std::string_view IniDocument::CopyText(std::string_view text)
 {
     if (text.empty())
         return {};
@@ -222,5 +226,5 @@ IniSection* IniDocument::FindOrAddTrimmedSection(std::string_view name)
     return m_Sections.FindOrAdd(
         name,
         [this](StableVector<IniSection>& storage, std::string_view trimmed) -> IniSection&
-        { return storage.EmplaceBack(Keep(trimmed), this); });
+        { return storage.EmplaceBack(CopyText(trimmed), this); });
 }

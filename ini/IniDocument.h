@@ -139,6 +139,9 @@ private:
     EntryMap m_Entries;
 };
 
+// Which sections a reader wants, by their trimmed name.
+using IniSectionFilter = bool (*)(std::string_view name);
+
 class IniDocument
 {
 public:
@@ -153,8 +156,10 @@ public:
     // Reads the whole file into the document's buffer and reads it as Read does. False when the
     // file cannot be opened or read to its end, or is longer than MAX_LINK_FILE_BYTES; the
     // document is then left exactly as it was and *pCause (when given) says why in the system's
-    // words.
-    bool Load(const std::string& path, std::string* pCause = nullptr);
+    // words. With wanted, a section it does not want is skipped as it is read and never stored,
+    // so that what a reader ignores costs no memory.
+    bool Load(const std::string& path, std::string* pCause = nullptr,
+              IniSectionFilter wanted = nullptr);
     // Replaces the file with Write's text in one step: the text goes to a temporary file beside
     // it that is synced and renamed over the target. False on any error, with the old file
     // untouched and *pCause (when given) saying why; a folder, a non-regular file or a file
@@ -191,15 +196,15 @@ private:
     // name is already trimmed.
     IniSection* FindOrAddTrimmedSection(std::string_view name);
     // Takes bytes as the text of the cleared document and reads it.
-    void ReadBuffer(ByteBuffer bytes);
+    void ReadBuffer(ByteBuffer bytes, IniSectionFilter wanted = nullptr);
     // Load into a document that is empty.
-    bool LoadAsItArrives(const std::string& path, std::string* pCause);
+    bool LoadAsItArrives(const std::string& path, std::string* pCause, IniSectionFilter wanted);
     // The length of Write's text.
     std::size_t TextSize() const;
     // Text is a std::string or a ByteBuffer; nSize is TextSize().
     template <typename Text> void WriteTo(Text& text, std::size_t nSize) const;
     // A copy of text that lives as long as the document's content.
-    std::string_view Keep(std::string_view text);
+    std::string_view CopyText(std::string_view text);
 
     SectionMap m_Sections;
     // The text read; views into it survive a move of the buffer.

@@ -4,31 +4,22 @@
 
 #include "ini/FileBytes.h"
 #include "ini/IniLines.h"
-#include "memory/SideBySide.h"
+#include "parallel/FollowingThread.h"
+#include "parallel/SideBySide.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
-
-namespace
-{
-// From this many entries in all, the sections are sorted on two threads.
-constexpr std::size_t SHARED_SORT_ENTRIES = std::size_t{1} << 15;
-// Once this much of a file has arrived, its lines are taken in on a second thread while the rest
-// is read.
-constexpr std::size_t TAKE_APART_BYTES = std::size_t{1} << 20;
-} // namespace
 
 // Applies the line rules to whole lines; the current section is its only state.
 class IniLineReader
 {
 public:
-    explicit IniLineReader(IniDocument& document) : m_Document(document) {}
+    IniLineReader(IniDocument& document, IniSectionFilter wanted)
+        : m_Document(document), m_Wanted(wanted)
+    {
+    }
 
     void ReadAll(std::string_view bytes)
     {
@@ -64,7 +55,7 @@ private:
             for (IniSection* pSection : some)
                 pSection->SortReadEntries();
         };
-        if (nEntries < SHARED_SORT_ENTRIES || sections.size() < 2 || !HasSecondCore())
+        if (sections.size() < 2 || !WorthASecondThread(SideJob::SortSections, nEntries))
         {
             sortAll(sections);
             return;
@@ -86,11 +77,23 @@ private:
     void ReadLine(const IniLine& line)
     {
         if (line.kind == IniLineKind::Header)
-            m_pCurrent = FindOrAddSection(line.name);
+        {
+            m_pCurrent =
+                m_Wanted == nullptr || m_Wanted(line.name) ? FindOrAddSection(line.name) : nullptr;
+            m_pLast = nullptr;
+        }
         else if (line.kind == IniLineKind::Entry && m_pCurrent != nullptr)
         {
-            // Appended in file order; the sort keeps the first spelling and the last value.
-            m_pCurrent->m_Entries.m_Sorted.EmplaceBack(line.name, line.value, m_pCurrent);
+            // A key written again at once changes the value only, so that a run of one key takes
+            // no memory per line.
+            if (m_pLast != nullptr && m_pLast->GetNameRef() == line.name)
+                m_pLast->SetValueView(line.value);
+            else
+            {
+                // Appended in file order; the sort keeps the first spelling and the last value.
+                m_pLast =
+                    &m_pCurrent->m_Entries.m_Sorted.EmplaceBack(line.name, line.value, m_pCurrent);
+            }
         }
     }
 
@@ -105,14 +108,16 @@ private:
     }
 
     IniDocument& m_Document;
+    IniSectionFilter m_Wanted;
     IniLineSplitter m_Splitter;
     IniSection* m_pCurrent = nullptr;
+    IniEntry* m_pLast = nullptr; // the current section's last entry read
 };
 
-void IniDocument::ReadBuffer(ByteBuffer bytes)
+void IniDocument::ReadBuffer(ByteBuffer bytes, IniSectionFilter wanted)
 {
     m_Bytes = std::move(bytes);
-    IniLineReader(*this).ReadAll(m_Bytes.View());
+    IniLineReader(*this, wanted).ReadAll(m_Bytes.View());
 }
 
 void IniDocument::Read(std::string_view bytes)
@@ -123,109 +128,91 @@ void IniDocument::Read(std::string_view bytes)
     ReadBuffer(std::move(copy));
 }
 
-bool IniDocument::Load(const std::string& path, std::string* pCause)
+bool IniDocument::Load(const std::string& path, std::string* pCause, IniSectionFilter wanted)
 {
     if (m_Sections.size() == 0 && m_Bytes.Size() == 0 && m_Kept.empty())
-        return LoadAsItArrives(path, pCause);
+        return LoadAsItArrives(path, pCause, wanted);
     // The file is read whole before the document changes, so a failure leaves it as it was.
     ByteBuffer bytes;
     if (!ReadFileBytes(path, bytes, pCause))
         return false;
     Clear();
-    ReadBuffer(std::move(bytes));
+    ReadBuffer(std::move(bytes), wanted);
     return true;
 }
 
 // An empty document has nothing to keep on a failure but its emptiness, so its lines are read as
 // the file arrives: once a file proves large, a second thread takes in its lines while this one
 // reads the rest, instead of after.
-bool IniDocument::LoadAsItArrives(const std::string& path, std::string* pCause)
+bool IniDocument::LoadAsItArrives(const std::string& path, std::string* pCause,
+                                  IniSectionFilter wanted)
 {
-    struct Arrivals
-    {
-        std::mutex mutex;
-        std::condition_variable more;
-        const char* pData = nullptr;
-        std::size_t nBytes = 0;
-        bool bDone = false;
-    } arrivals;
-    IniLineReader reader(*this);
-    const char* pTaken = nullptr;
-    std::size_t nTaken = 0;
-    std::exception_ptr pTakeError;
-    const auto take = [&]
-    {
-        try
-        {
-            std::unique_lock<std::mutex> lock(arrivals.mutex);
-            for (std::size_t nSeen = 0;;)
-            {
-                arrivals.more.wait(lock, [&] { return arrivals.bDone || arrivals.nBytes > nSeen; });
-                if (arrivals.bDone || (pTaken != nullptr && arrivals.pData != pTaken))
-                    return; // the rest is taken from the whole text
-                pTaken = arrivals.pData;
-                nSeen = arrivals.nBytes;
-                lock.unlock();
-                nTaken +=
-                    reader.ReadLines(std::string_view(pTaken + nTaken, nSeen - nTaken), false);
-                lock.lock();
-            }
-        }
-        catch (...)
-        {
-            pTakeError = std::current_exception();
-        }
-    };
-    std::thread taker;
-    const auto arrived = [&](const char* pData, std::size_t nBytes)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(arrivals.mutex);
-            arrivals.pData = pData;
-            arrivals.nBytes = nBytes;
-        }
-        arrivals.more.notify_one();
-        if (!taker.joinable() && nBytes >= TAKE_APART_BYTES && HasSecondCore())
-        {
-            try
-            {
-                taker = std::thread(take);
-            }
-            catch (const std::system_error&)
-            {
-                // No thread to spare: the lines are all taken once the file is in.
-            }
-        }
-    };
-    const auto endTaking = [&]
-    {
-        {
-            const std::lock_guard<std::mutex> lock(arrivals.mutex);
-            arrivals.bDone = true;
-        }
-        arrivals.more.notify_one();
-        if (taker.joinable())
-            taker.join();
-    };
-
+    // The read's buffer outlives the thread that reads it: a read that throws leaves it to the
+    // end of this function, after the thread has stopped.
     ByteBuffer bytes;
+    IniLineReader reader(*this, wanted);
+
+    // Takes in the lines already whole on the thread, up to what has arrived.
+    class LinesBeside final : public ByteArrivals
+    {
+    public:
+        explicit LinesBeside(IniLineReader& reader)
+            : m_Reader(reader),
+              m_Thread(
+                  [this](std::size_t nReady) {
+                      m_nTaken += m_Reader.ReadLines(
+                          std::string_view(m_pData + m_nTaken, nReady - m_nTaken), false);
+                  })
+        {
+        }
+        void Arrived(const char* pData, std::size_t nBytes) override
+        {
+            if (!m_bTried && WorthASecondThread(SideJob::ReadLines, nBytes))
+            {
+                m_bTried = true;
+                m_pData = pData;
+                // Without a thread to spare, the lines are all taken once the file is in.
+                m_Thread.Start();
+            }
+            m_Thread.Offer(nBytes);
+        }
+        void Close(bool bKept) override
+        {
+            m_Thread.Stop();
+            m_bKept = bKept;
+        }
+        // Once closed or stopped: how many of the bytes the lines taken came from, and whether
+        // those bytes are still the first of the file's.
+        std::size_t Taken() const { return m_nTaken; }
+        bool Kept() const { return m_bKept; }
+        FollowingThread& Thread() { return m_Thread; }
+
+    private:
+        IniLineReader& m_Reader;
+        FollowingThread m_Thread;
+        const char* m_pData = nullptr;
+        std::size_t m_nTaken = 0;
+        bool m_bTried = false;
+        bool m_bKept = true;
+    } beside(reader);
+
     std::string strCause;
     bool bRead = false;
     try
     {
-        bRead = ReadFileBytes(path, bytes, &strCause, arrived);
+        bRead = ReadFileBytes(path, bytes, &strCause, beside);
     }
     catch (...)
     {
-        endTaking();
+        beside.Thread().Stop();
         Clear();
         throw;
     }
-    endTaking();
-    if (pTakeError)
+    beside.Thread().Stop();
+    if (const std::exception_ptr pError = beside.Thread().Error())
     {
         Clear();
-        std::rethrow_exception(pTakeError);
+        std::rethrow_exception(pError);
     }
     if (!bRead)
     {
@@ -234,15 +221,15 @@ bool IniDocument::LoadAsItArrives(const std::string& path, std::string* pCause)
             *pCause = std::move(strCause);
         return false;
     }
-    if (nTaken > 0 && bytes.Data() != pTaken)
+    if (!beside.Kept())
     {
         // The file grew while it was read, and its text was joined elsewhere.
         Clear();
-        ReadBuffer(std::move(bytes));
+        ReadBuffer(std::move(bytes), wanted);
         return true;
     }
     m_Bytes = std::move(bytes);
-    reader.ReadLines(m_Bytes.View().substr(nTaken), true);
+    reader.ReadLines(m_Bytes.View().substr(beside.Taken()), true);
     reader.Finish();
     return true;
 }

@@ -3,7 +3,7 @@
 #include "ini/FileBytes.h"
 #include "ini/IniText.h"
 #include "memory/LargeBlock.h"
-#include "memory/SideBySide.h"
+#include "parallel/SideBySide.h"
 
 #include <algorithm>
 #include <charconv>
@@ -112,8 +112,6 @@ namespace
 // How many [Edges] lines ahead of the one being read its text is fetched: eight took about
 // 20 ms off reading the scattered world's layout (8 alternating pairs of runs, every one faster).
 constexpr std::size_t LINES_AHEAD = 8;
-// From this many [Edges] lines on, the names and the pairs are read on two threads.
-constexpr std::size_t SPLIT_LINES = std::size_t{1} << 14;
 
 // Map i's name is the value of its "<i>_name" key; an absent name still takes its place, so that
 // names[i] stays the name of map i.
@@ -195,7 +193,7 @@ template <typename Document> LinkFile BuildLinkFile(Document& document)
 {
     constexpr bool CONSUME = !std::is_const_v<Document>;
     // Each table is built in the pages the ones freed before it leave.
-    const LargeBlockReuse reuse;
+    const PagePoolScope reuse;
     LinkFile file;
     auto* const pList = document.FindSection("List");
     if (pList == nullptr)
@@ -239,7 +237,7 @@ template <typename Document> LinkFile BuildLinkFile(Document& document)
         EdgePairs own = ReadPairs(lines, nCount);
         pairs = std::move(own);
     };
-    if (pEdges != nullptr && pEdges->EntryCount() >= SPLIT_LINES && HasSecondCore())
+    if (pEdges != nullptr && WorthASecondThread(SideJob::ReadLinkFile, pEdges->EntryCount()))
     {
         RunSideBySide(readPairs, readNames);
         clearEntries(pList);
@@ -271,6 +269,17 @@ LinkFile ReadLinkFile(const IniDocument& document)
 LinkFile ReadLinkFile(IniDocument&& document)
 {
     return BuildLinkFile(document);
+}
+
+bool LoadLinkFile(const std::string& path, LinkFile& file, std::string* pCause)
+{
+    IniDocument document;
+    const auto isLayoutSection = [](std::string_view name)
+    { return NoCaseLess::Compare(name, "List") == 0 || NoCaseLess::Compare(name, "Edges") == 0; };
+    if (!document.Load(path, pCause, isLayoutSection))
+        return false;
+    file = ReadLinkFile(std::move(document));
+    return true;
 }
 
 namespace
@@ -380,6 +389,8 @@ public:
     }
 
 private:
+    // Against the whole text made first, normalize of a million maps 0.78 -> 0.62 s, 284 -> 180
+    // MiB.
     static constexpr std::size_t PIECE_BYTES = std::size_t{1} << 20;
 
     void Append(std::string_view part)

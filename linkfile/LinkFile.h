@@ -96,6 +96,10 @@ LinkFile ReadLinkFile(const IniDocument& document);
 // The same, but the document is cleared as soon as the names and pairs are out of it, before the
 // graph is built, so that a large file and its graph are never held at once.
 LinkFile ReadLinkFile(IniDocument&& document);
+// Reads the file into file as Open does: of its sections only [List] and [Edges] are stored while
+// it is read, so that the rest costs no memory, and the document goes before the graph is built.
+// False, with file untouched and *pCause (when given) saying why, when IniDocument::Load fails.
+bool LoadLinkFile(const std::string& path, LinkFile& file, std::string* pCause = nullptr);
 
 // Fills an empty document with the layout: Count is the graph's slot count, map i's name is
 // names[i] (empty for an index past the end of names), and each map with connections gets the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #ifdef __linux__
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -23,11 +24,13 @@ std::size_t MappedSize(std::size_t nBytes)
 }
 
 // The pages of freed blocks, moved, not copied, into the blocks asked for next: mremap hands a new
-// address the page tables of an old one. While a LargeBlockReuse lives every used page is kept, so
+// address the page tables of an old one. While a PagePoolScope lives every used page is kept, so
 // that a job builds each structure in the pages of the one before; otherwise a few megabytes are,
 // so that a process building world after world does not fault every small table in afresh. Only
 // pieces that were in use are kept; the untouched rest of a block would only be faulted in by its
-// next owner instead of pages that were.
+// next owner instead of pages that were. Under AddressSanitizer a kept piece is poisoned while it
+// waits at its old address, so that a read of a freed block is reported instead of seeing stale
+// bytes; it is unpoisoned before it leaves that address, which a later mapping may take.
 class PagePool
 {
 public:
@@ -43,7 +46,7 @@ public:
             Trim();
     }
     // False when the block could not be taken; the caller then gives it back itself.
-    bool Keep(void* pBlock, std::size_t nMapped)
+    bool AdoptFreed(void* pBlock, std::size_t nMapped)
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
         char* const pBytes = static_cast<char*>(pBlock);
@@ -63,7 +66,10 @@ public:
         for (std::size_t nOffset = 0; nOffset < nMapped; nOffset += LARGE_BLOCK_BYTES)
         {
             if ((m_Resident[nOffset / nSmallPage] & 1) != 0)
+            {
                 m_Pages.push_back(pBytes + nOffset);
+                ASAN_POISON_MEMORY_REGION(pBytes + nOffset, LARGE_BLOCK_BYTES);
+            }
             else
                 ::munmap(pBytes + nOffset, LARGE_BLOCK_BYTES);
         }
@@ -79,9 +85,13 @@ public:
         for (std::size_t nFilled = 0; nFilled < nMapped && !m_Pages.empty();
              nFilled += LARGE_BLOCK_BYTES)
         {
+            ASAN_UNPOISON_MEMORY_REGION(m_Pages.back(), LARGE_BLOCK_BYTES);
             if (::mremap(m_Pages.back(), LARGE_BLOCK_BYTES, LARGE_BLOCK_BYTES,
                          MREMAP_MAYMOVE | MREMAP_FIXED, pTarget + nFilled) == MAP_FAILED)
+            {
+                ASAN_POISON_MEMORY_REGION(m_Pages.back(), LARGE_BLOCK_BYTES);
                 return; // the rest of the block stays fresh
+            }
             m_Pages.pop_back();
         }
     }
@@ -97,7 +107,10 @@ private:
             return;
         const std::size_t nGone = m_Pages.size() - IDLE_PIECES;
         for (std::size_t i = 0; i < nGone; ++i)
+        {
+            ASAN_UNPOISON_MEMORY_REGION(m_Pages[i], LARGE_BLOCK_BYTES);
             ::munmap(m_Pages[i], LARGE_BLOCK_BYTES);
+        }
         m_Pages.erase(m_Pages.begin(), m_Pages.begin() + static_cast<std::ptrdiff_t>(nGone));
     }
 
@@ -143,7 +156,7 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept
     if (nBytes >= LARGE_BLOCK_BYTES)
     {
         const std::size_t nMapped = MappedSize(nBytes);
-        if (!Pool().Keep(pBlock, nMapped))
+        if (!Pool().AdoptFreed(pBlock, nMapped))
             ::munmap(pBlock, nMapped);
         return;
     }
@@ -154,17 +167,17 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept
 }
 
 #ifdef __linux__
-LargeBlockReuse::LargeBlockReuse()
+PagePoolScope::PagePoolScope()
 {
     Pool().Open();
 }
 
-LargeBlockReuse::~LargeBlockReuse()
+PagePoolScope::~PagePoolScope()
 {
     Pool().Close();
 }
 #else
 // Elsewhere large blocks come from the heap, which reuses freed memory itself.
-LargeBlockReuse::LargeBlockReuse() = default;
-LargeBlockReuse::~LargeBlockReuse() = default;
+PagePoolScope::PagePoolScope() = default;
+PagePoolScope::~PagePoolScope() = default;
 #endif

@@ -13,18 +13,18 @@ inline constexpr std::size_t LARGE_BLOCK_BYTES = std::size_t{2} << 20;
 void* AllocateLargeBlock(std::size_t nBytes);
 void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept;
 
-// While one lives, the pages of freed large blocks are kept, and blocks asked for meanwhile are
-// made of them, front first, before any fresh page is taken: a job that frees one big structure
-// and builds the next (a document read into a graph) then has the kernel clear each page once.
-// The peak stays what the job needs, as long as the blocks it asks for are about the size it
-// fills. When the last one ends, all but a few megabytes go back to the system.
-class LargeBlockReuse
+// A scope of the page pool. While one lives, the pages of freed large blocks are kept, and blocks
+// asked for meanwhile are made of them, front first, before any fresh page is taken: a job that
+// frees one big structure and builds the next (a document read into a graph) then has the kernel
+// clear each page once. The peak stays what the job needs, as long as the blocks it asks for are
+// about the size it fills. When the last one ends, all but a few megabytes go back to the system.
+class PagePoolScope
 {
 public:
-    LargeBlockReuse();
-    ~LargeBlockReuse();
-    LargeBlockReuse(const LargeBlockReuse&) = delete;
-    LargeBlockReuse& operator=(const LargeBlockReuse&) = delete;
+    PagePoolScope();
+    ~PagePoolScope();
+    PagePoolScope(const PagePoolScope&) = delete;
+    PagePoolScope& operator=(const PagePoolScope&) = delete;
 };
 
 // For the containers of big tables.

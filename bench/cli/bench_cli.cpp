@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -39,9 +40,17 @@ constexpr const char* PEER_ROUTE = "--peer-route";
 
 enum World
 {
-    CHAIN,    // a chain with a short random shortcut from every other map: near neighbours
-    SCATTERED // a random spanning tree, hubs and random extras: maps far apart in the file
+    CHAIN,     // a chain with a short random shortcut from every other map: near neighbours
+    SCATTERED, // a random spanning tree, hubs and random extras: maps far apart in the file
+    // Files that are not worlds, for the memory reading costs: 10,000,000 one-line sections of six
+    // letters and no [List], their names in order and out of order; one map and 40,000,000
+    // entries "a=b" in [List]. At most four times the file and 100 MiB.
+    SECTIONS_IN_ORDER,
+    SECTIONS_OUT_OF_ORDER,
+    ONE_KEY_AGAIN
 };
+constexpr int SHAPE_SECTIONS = 10000000;
+constexpr int SHAPE_ENTRIES = 40000000;
 
 std::string SelfPath()
 {
@@ -58,6 +67,32 @@ ScratchFolder& Scratch()
 // writer and safe save.
 bool WriteWorld(const std::string& strKind, const std::string& strPath)
 {
+    if (strKind.starts_with("sections") || strKind == "one-key")
+    {
+        std::string text;
+        if (strKind == "one-key")
+        {
+            text = "[List]\nCount=1\n0_name=Only\n";
+            for (int i = 0; i < SHAPE_ENTRIES; ++i)
+                text += "a=b\n";
+        }
+        else
+        {
+            // Six letters from the number, or from a multiple of it that visits every name once
+            // in a scattered order.
+            constexpr std::uint64_t NAMES = 26ull * 26 * 26 * 26 * 26 * 26;
+            const bool bInOrder = strKind == "sections-in-order";
+            for (std::uint64_t i = 0; i < SHAPE_SECTIONS; ++i)
+            {
+                std::uint64_t n = bInOrder ? i : i * 123456791 % NAMES;
+                char name[] = "[aaaaaa]\n";
+                for (int k = 6; k >= 1; --k, n /= 26)
+                    name[k] = static_cast<char>('a' + n % 26);
+                text += name;
+            }
+        }
+        return ReplaceFileBytes(strPath, text);
+    }
     const BenchWorld world =
         strKind == "scattered" ? MakeScatteredWorld(WORLD_MAPS) : MakeWorld(WORLD_MAPS);
     IniDocument document;
@@ -104,8 +139,9 @@ ProcessRun RunProcess(const std::vector<std::string>& args)
 // counts the memory of the process it was spawned from, which must therefore stay small.
 const std::string& WorldFile(World world)
 {
-    static const char* const KINDS[] = {"chain", "scattered"};
-    static std::string paths[2];
+    static const char* const KINDS[] = {"chain", "scattered", "sections-in-order",
+                                        "sections-out-of-order", "one-key"};
+    static std::string paths[std::size(KINDS)];
     std::string& strPath = paths[world];
     if (strPath.empty())
     {
@@ -116,13 +152,14 @@ const std::string& WorldFile(World world)
     return strPath;
 }
 
-void TimeProcess(benchmark::State& state, World world, const std::vector<std::string>& args)
+void TimeProcess(benchmark::State& state, World world, const std::vector<std::string>& args,
+                 int nExpectedExit = 0)
 {
     double dPeakMiB = 0;
     for (auto _ : state)
     {
         const ProcessRun run = RunProcess(args);
-        if (run.nExit != 0)
+        if (run.nExit != nExpectedExit)
         {
             state.SkipWithError("the process failed");
             break;
@@ -159,6 +196,13 @@ void BM_Route(benchmark::State& state, World world)
                 {QUILLMERE_CLI, "route", WorldFile(world), std::to_string(RouteStart(world)),
                  std::to_string(WORLD_MAPS - 1)});
 }
+// The files that are not worlds: route finds no [List] in the sections, and one map otherwise.
+void BM_RouteShape(benchmark::State& state, World world)
+{
+    constexpr int NO_LIST_EXIT = 3;
+    TimeProcess(state, world, {QUILLMERE_CLI, "route", WorldFile(world), "0", "0"},
+                world == ONE_KEY_AGAIN ? 0 : NO_LIST_EXIT);
+}
 void BM_PeerRoute(benchmark::State& state, World world)
 {
     TimeProcess(state, world,
@@ -179,6 +223,10 @@ PROCESS_BENCHMARK(BM_Normalize, SCATTERED, "Process/normalize/scattered/1000000"
 PROCESS_BENCHMARK(BM_PeerNormalize, SCATTERED, "Process/normalize/scattered/INIReader");
 PROCESS_BENCHMARK(BM_Route, SCATTERED, "Process/route/scattered/1000000");
 PROCESS_BENCHMARK(BM_PeerRoute, SCATTERED, "Process/route/scattered/Boost");
+PROCESS_BENCHMARK(BM_RouteShape, SECTIONS_IN_ORDER, "Process/route/sections-in-order/10000000");
+PROCESS_BENCHMARK(BM_RouteShape, SECTIONS_OUT_OF_ORDER,
+                  "Process/route/sections-out-of-order/10000000");
+PROCESS_BENCHMARK(BM_RouteShape, ONE_KEY_AGAIN, "Process/route/one-key/40000000");
 
 // The normalize peer: inih's INIReader loads the file, the layout is read through its lookups
 // into a graph built with AddEdge, and our writer saves it.

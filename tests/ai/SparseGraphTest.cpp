@@ -1,4 +1,5 @@
 #include "ai/SparseGraph.h"
+#include "tests/common/SecondThreads.h"
 #include "tests/common/TestGraphs.h"
 
 #include <gtest/gtest.h>
@@ -249,9 +250,13 @@ TEST(SparseGraph, HubListsBehaveLikePlainLists)
         ASSERT_EQ(Targets(graph, i), expected[static_cast<std::size_t>(i)]) << "map " << i;
 }
 
+class SparseGraphBothWays : public BothWaysTest
+{
+};
+
 // Building from a file adds all pairs at once; the lists, their order, the hub indices and the
-// reports must be exactly those of AddEdge called pair by pair.
-TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
+// reports must be exactly those of AddEdge called pair by pair, on one thread or two.
+TEST_P(SparseGraphBothWays, AddEdgesMatchesAddEdgePairByPair)
 {
     EdgePairs hub; // map 1 passes the hub threshold, then repeats
     for (int i = 2; i < 60; ++i)
@@ -333,3 +338,5 @@ TEST(SparseGraph, AddEdgesMatchesAddEdgePairByPair)
             EXPECT_EQ(Targets(moved, i), Targets(expected, i)) << "map " << i;
     }
 }
+
+RUN_BOTH_WAYS(SparseGraphBothWays);

@@ -2,12 +2,14 @@
 
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
+#include "tests/common/SecondThreads.h"
 #include "tests/common/SystemCause.h"
 #include "tests/ini/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #ifndef _WIN32
@@ -308,7 +310,15 @@ TEST_F(CliFiles, NormalizeIsStableFromTheSecondPassAndKeepsTheWorld)
     EXPECT_EQ(connections(*before.pGraph), connections(*after.pGraph));
 }
 
-TEST_F(CliFiles, RouteShowsWhatThePathFinderShows)
+// route makes the names well-formed beside the search or before it.
+class CliRouteBothWays : public CliFiles, public ::testing::WithParamInterface<SecondThreads>
+{
+protected:
+    void SetUp() override { SetSecondThreads(GetParam()); }
+    void TearDown() override { SetSecondThreads(SecondThreads::WhenWorthIt); }
+};
+
+TEST_P(CliRouteBothWays, RouteShowsWhatThePathFinderShows)
 {
     struct Case
     {
@@ -344,6 +354,9 @@ TEST_F(CliFiles, RouteShowsWhatThePathFinderShows)
     EXPECT_EQ(RunCliWith({"route", world, "39", "1"}).out,
               "The Last Lighthouse-->Quillmere Harbour\n");
     EXPECT_EQ(RunCliWith({"route", world, "35", "41"}).out, "Path not found!\n");
+    const std::string illFormed =
+        File("ill-formed.ini", "[List]\nCount=2\n0_name=Bad \xFF\n1_name=Gate\n[Edges]\n0=0;1\n");
+    EXPECT_EQ(RunCliWith({"route", illFormed, "0", "1"}).out, "Bad \xEF\xBF\xBD-->Gate\n");
     EXPECT_EQ(RunCliWith({"route", world, "0", "42"}).nExit, CLI_USAGE);
     EXPECT_EQ(RunCliWith({"route", world, "-1", "3"}).nExit, CLI_USAGE);
 
@@ -356,6 +369,8 @@ TEST_F(CliFiles, RouteShowsWhatThePathFinderShows)
     EXPECT_EQ(empty.nExit, CLI_OK);
     EXPECT_EQ(empty.out + empty.err, "");
 }
+
+RUN_BOTH_WAYS(CliRouteBothWays);
 
 TEST_F(CliFiles, ConnectionsListsRowsAsTheEditorInsertsThem)
 {
@@ -475,8 +490,8 @@ TEST_F(CliFiles, ExecutableAnswersAndGraphvizReadsItsDot)
 // address space than the limit leaves, so only a plain build can show it.
 TEST_F(CliFiles, RunningOutOfMemoryIsSaid)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer cannot run under a memory limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer cannot run under a memory limit";
 #elif defined(_WIN32)
     GTEST_SKIP() << "cmd.exe has no ulimit to cap the program's memory";
 #endif
@@ -488,4 +503,59 @@ TEST_F(CliFiles, RunningOutOfMemoryIsSaid)
                     "' 0 0 2> '" + err + "'"),
               CLI_CANNOT_OPEN);
     EXPECT_EQ(ReadBytes(err), "Not enough memory to read " + in + ".\n");
+}
+
+// Whatever a file holds, opening it takes at most four times its size and 100 MiB: sections the
+// layout ignores are never stored, in order or not, and a key written again and again takes no
+// memory per line. The program runs with that much data memory and no more.
+TEST_F(CliFiles, MemoryStaysWithinFourTimesTheFileAndAHundredMiB)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer cannot run under a memory limit";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "cmd.exe has no ulimit to cap the program's memory";
+#endif
+    constexpr int SECTIONS = 2000000, ENTRIES = 10000000;
+    const auto sections = [](bool bInOrder)
+    {
+        constexpr std::uint64_t NAMES = 26ull * 26 * 26 * 26 * 26 * 26;
+        std::string text;
+        for (std::uint64_t i = 0; i < SECTIONS; ++i)
+        {
+            std::uint64_t n = bInOrder ? i : i * 123456791 % NAMES;
+            char name[] = "[aaaaaa]\n";
+            for (int k = 6; k >= 1; --k, n /= 26)
+                name[k] = static_cast<char>('a' + n % 26);
+            text += name;
+        }
+        return text;
+    };
+    std::string oneKey = "[List]\nCount=1\n0_name=Only\n";
+    for (int i = 0; i < ENTRIES; ++i)
+        oneKey += "a=b\n";
+    oneKey += "[Edges]\n0=0;0\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int nExit;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"sections in order", sections(true), CLI_NO_LIST, ""},
+        {"sections out of order", sections(false), CLI_NO_LIST, ""},
+        {"one key again and again", std::move(oneKey), CLI_OK, "Only\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string in = File("shape.ini", c.text);
+        const std::size_t nLimitKiB = (4 * c.text.size() + (std::size_t{100} << 20)) / 1024;
+        EXPECT_EQ(Shell("ulimit -d " + std::to_string(nLimitKiB) + "; '" +
+                        std::string(QUILLMERE_CLI) + "' route " + Quoted(in) + " 0 0 > " +
+                        Quoted(Path("out.txt")) + " 2> " + Quoted(Path("err.txt"))),
+                  c.nExit)
+            << ReadBytes(Path("err.txt"));
+        EXPECT_EQ(ReadBytes(Path("out.txt")), c.out);
+    }
 }

@@ -2,10 +2,13 @@
 #include "ini/IniDocument.h"
 
 #include "TempFolder.h"
+#include "tests/common/SecondThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
@@ -138,11 +141,14 @@ TEST(IniReader, FailedLoadLeavesDocumentUnchanged)
     }
 }
 
+class IniReaderBothWays : public BothWaysTest
+{
+};
+
 // Many keys in shuffled order, with repeats in other letter cases, shared long prefixes, zero bytes
-// and bytes above ASCII, read as a map keyed by NoCaseLess would hold them. Enough in all that the
-// sections are sorted on two threads: one comes back after another, one is added behind a later
-// name.
-TEST(IniReader, ShuffledKeysSortLikeAMap)
+// and bytes above ASCII, read as a map keyed by NoCaseLess would hold them, the sections sorted on
+// two threads or on one: one comes back after another, one is added behind a later name.
+TEST_P(IniReaderBothWays, ShuffledKeysSortLikeAMap)
 {
     std::mt19937 random(7);
     const std::string stems[] = {
@@ -176,10 +182,11 @@ TEST(IniReader, ShuffledKeysSortLikeAMap)
     EXPECT_EQ(ReadDump(text), expected);
 }
 
-// Load reads a file in pieces, into an empty document while they arrive; lines that cross a piece
-// boundary, and a line longer than a piece, must come out as Read gives them from one buffer, into
-// an empty document as into one with content.
-TEST(IniReader, LoadOfALargeFileMatchesRead)
+// Load reads a file in pieces, into an empty document while they arrive, taken in on a second
+// thread or after the read; lines that cross a piece boundary, and a line longer than a piece,
+// must come out as Read gives them from one buffer, into an empty document as into one with
+// content.
+TEST_P(IniReaderBothWays, LoadOfALargeFileMatchesRead)
 {
     std::string text = "\xEF\xBB\xBF[Big]\r\n";
     for (int i = 0; i < 150000; ++i)
@@ -217,3 +224,80 @@ TEST(IniReader, AFileLongerThanItsSizeIsReadWhole)
     EXPECT_EQ(bytes.back(), '\n');
 #endif
 }
+
+// A file that changes while Load takes in its lines beside the read: an exporter still appending
+// to it, a sync tool cutting it short, a disk failing. The lines taken so far must come from bytes
+// that stay where they are, and the document ends as a read of what the file held, or empty.
+TEST_P(IniReaderBothWays, AFileThatChangesWhileItIsLoaded)
+{
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    // Pieces arrive 2 MiB at a time: the first is still being taken in when the file changes.
+    std::string text = "[Start]\nfirst=1\n";
+    for (int i = 0; text.size() < 3 * MiB; ++i)
+        text += (i % 1000 == 0 ? "[S" + std::to_string(i) + "]\n" : "") + "k" + std::to_string(i) +
+                "=" + std::string(60, 'v') + "\n";
+    const std::string more = "[More]\nappended=yes\n" + std::string(MiB, 'x') + "=long\n";
+    enum class Change
+    {
+        Grows,
+        Shrinks,
+        Fails
+    };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        std::size_t nAt; // bytes read when the file changes
+    };
+    const Case cases[] = {
+        {"grows", Change::Grows, 2 * MiB},     {"grows before it is read", Change::Grows, 0},
+        {"shrinks", Change::Shrinks, 2 * MiB}, {"fails", Change::Fails, 2 * MiB},
+        {"fails at once", Change::Fails, 0},
+    };
+    TempFolder folder;
+    const std::string path = folder / "changing.ini";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, text);
+        std::string expected = text;
+        bool bChanged = false;
+        SetFileReadHookForTests(
+            [&](std::size_t nRead)
+            {
+                if (bChanged || nRead < c.nAt)
+                    return true;
+                bChanged = true;
+                switch (c.change)
+                {
+                case Change::Grows:
+                    std::ofstream(PathOf(path), std::ios::binary | std::ios::app) << more;
+                    expected = text + more;
+                    return true;
+                case Change::Shrinks:
+                    std::filesystem::resize_file(PathOf(path), 2 * MiB + 100);
+                    expected = text.substr(0, 2 * MiB + 100);
+                    return true;
+                case Change::Fails:
+                    return false;
+                }
+                return true;
+            });
+        IniDocument loaded;
+        const bool bLoaded = loaded.Load(path);
+        SetFileReadHookForTests({});
+        ASSERT_TRUE(bChanged);
+        if (c.change == Change::Fails)
+        {
+            EXPECT_FALSE(bLoaded);
+            EXPECT_EQ(loaded.SectionCount(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(bLoaded);
+        IniDocument read;
+        read.Read(expected);
+        EXPECT_EQ(Dump(loaded), Dump(read));
+    }
+}
+
+RUN_BOTH_WAYS(IniReaderBothWays);

@@ -1,4 +1,5 @@
 #include "linkfile/LinkFile.h"
+#include "tests/common/SecondThreads.h"
 #include "tests/common/TestGraphs.h"
 
 #include <gtest/gtest.h>
@@ -510,10 +511,14 @@ TEST(LinkFile, TextWithoutADocumentCrossesItsPieces)
     EXPECT_EQ(refusing.nPieces, 1);
 }
 
-// A world large enough that its names and its pairs are read on two threads at once reads as its
-// lines say, from a document kept and from one read away: every name, the absent ones, and each
+class LinkFileBothWays : public BothWaysTest
+{
+};
+
+// A large world reads as its lines say, its names and its pairs read on two threads at once or
+// on one, from a document kept and from one read away: every name, the absent ones, and each
 // list in the order the lines give its connections, up to the first gap.
-TEST(LinkFile, LargeWorldReadsAsItsLinesSay)
+TEST_P(LinkFileBothWays, LargeWorldReadsAsItsLinesSay)
 {
     constexpr int MAPS = 30000, LINES = 25000;
     std::mt19937 random(5);
@@ -561,3 +566,5 @@ TEST(LinkFile, LargeWorldReadsAsItsLinesSay)
         EXPECT_EQ(Edges(*file.pGraph), Edges(expected));
     }
 }
+
+RUN_BOTH_WAYS(LinkFileBothWays);

@@ -47,7 +47,7 @@ std::size_t FirstWrong(const Block& block, std::uint8_t nMark)
 // each must be whole and its own, and the blocks still in use untouched.
 TEST(LargeBlockTest, BlocksMadeFromFreedOnesAreWholeAndLeaveLiveOnesAlone)
 {
-    const LargeBlockReuse reuse;
+    const PagePoolScope reuse;
     std::vector<Block> live = {Fill(2 * MIB, 1), Fill(6 * MIB + 100, 2), Fill(3 * MIB, 3),
                                Fill(10 * MIB, 4), Fill(5 * MIB, 5)};
     // Three freed, two kept: the new blocks draw on the pages of the first three only.
@@ -72,9 +72,9 @@ TEST(LargeBlockTest, BlocksMadeFromFreedOnesAreWholeAndLeaveLiveOnesAlone)
 TEST(LargeBlockTest, BlocksWorkAfterReuseEnds)
 {
     {
-        const LargeBlockReuse outer;
+        const PagePoolScope outer;
         {
-            const LargeBlockReuse inner;
+            const PagePoolScope inner;
             const Block first = Fill(8 * MIB, 1);
             FreeLargeBlock(first.pBytes, first.nBytes);
         }
@@ -93,7 +93,7 @@ TEST(LargeBlockTest, BlocksWorkAfterReuseEnds)
 TEST(LargeBlockTest, TheNextBlockIsMadeOfTheFreedOnesPages)
 {
     constexpr std::size_t PAGES = 4;
-    const LargeBlockReuse reuse;
+    const PagePoolScope reuse;
     auto* pFreed = static_cast<std::uint64_t*>(AllocateLargeBlock(PAGES * LARGE_BLOCK_BYTES));
     for (std::size_t k = 0; k < PAGES; ++k)
         pFreed[k * LARGE_BLOCK_BYTES / 8] = 0x5eed0000 + k;
@@ -127,7 +127,7 @@ TEST(LargeBlockTest, OnlyPagesThatWereUsedAreHandedOn)
     // start out untouched.
     constexpr std::size_t DRAIN_BYTES = std::size_t{64} << 20;
     void* pDrain = AllocateLargeBlock(DRAIN_BYTES);
-    const LargeBlockReuse reuse;
+    const PagePoolScope reuse;
     auto* pFull = static_cast<char*>(AllocateLargeBlock(2 * LARGE_BLOCK_BYTES));
     std::fill(pFull, pFull + 2 * LARGE_BLOCK_BYTES, 'f');
     auto* pHalf = static_cast<char*>(AllocateLargeBlock(4 * LARGE_BLOCK_BYTES));
