@@ -25,6 +25,8 @@ LABELS = {
     "BM_UndoDeleteSelectedRows/100000": "Undo of that Delete",
     "BM_RouteBoxOfAChain/50000": "Path Finder on a 50,000-map chain, box on screen",
     "BM_MemoryAfterOpen/1000000": "memory after opening 1,000,000 maps",
+    "BM_ChooseFromHub/100000/0": "From: a hub of 100,000 chosen after its neighbour",
+    "BM_ChooseFromHub/100000/1": "From: the neighbour chosen again",
 }
 COUNTER_FIGURES = {"BM_MemoryAfterOpen": ("resident_MiB", "MiB")}
 
