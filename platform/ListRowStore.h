@@ -27,7 +27,8 @@ public:
     // A cell's text, empty when the row or the cell is not there. It stays valid until the next
     // change to the rows.
     std::wstring_view CellText(int nItem, int nCell) const;
-    // false when there is no such row or cell.
+    // Sets a cell's text, giving the row every cell up to it; false when there is no such row or
+    // nCell is negative.
     bool SetCellText(int nItem, int nCell, std::wstring_view strText);
     // 0 when there is no such row.
     std::uint64_t Data(int nItem) const;
