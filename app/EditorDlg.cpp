@@ -5,6 +5,7 @@
 #include "linkfile/LinkFile.h"
 #include "memory/LargeBlock.h"
 
+#include <array>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -59,13 +60,37 @@ void ReportFileError(const wchar_t* pszWhat, const std::wstring& strPathName,
     AfxMessageBox(strText.c_str());
 }
 
-// A map's name as its list holds it; a map the list has no item for shows an empty name.
-std::wstring MapName(const CComboBox& cbMaps, int nMap)
+// A map's name as its list holds it, put into strName; a map the list has no item for shows an
+// empty name. A rebuild hands in the same string for every row, which keeps its room.
+LPCTSTR MapName(const CComboBox& cbMaps, int nMap, std::wstring& strName)
 {
-    std::wstring strName;
     if (cbMaps.GetLBTextLen(nMap) != CB_ERR)
         cbMaps.GetLBText(nMap, strName);
-    return strName;
+    else
+        strName.clear();
+    return strName.c_str();
+}
+
+// Room for a map's number in decimal, sign and terminator included.
+using MapIdText = std::array<wchar_t, 12>;
+
+// A map's number as the connection list shows it, written into room of the caller's: a hub's
+// rows take no string each.
+LPCTSTR MapId(int nMap, MapIdText& szText)
+{
+    wchar_t* p = szText.data() + szText.size();
+    *--p = L'\0';
+    auto nValue = static_cast<unsigned>(nMap);
+    if (nMap < 0)
+        nValue = 0u - nValue;
+    do
+    {
+        *--p = static_cast<wchar_t>(L'0' + nValue % 10);
+        nValue /= 10;
+    } while (nValue != 0);
+    if (nMap < 0)
+        *--p = L'-';
+    return p;
 }
 } // namespace
 
@@ -461,17 +486,21 @@ void CEditorDlg::OnSelchangeFrom()
     if (m_nFrom <= 0 || m_pGraph == nullptr || m_nFrom >= m_pGraph->NodeSlotCount())
         return;
     m_lvEdges.DeleteAllItems();
-    // Every connection of the list starts at the From map: its name is looked up once.
-    const std::wstring strFromName = MapName(m_cbFrom, m_nFrom);
+    // Every connection of the list starts at the From map: its name is looked up once. The other
+    // texts of a row are made in the same room for every row.
+    std::wstring strFromName;
+    MapName(m_cbFrom, m_nFrom, strFromName);
+    std::wstring strName;
+    MapIdText szId;
     for (const MapEdge& edge : m_pGraph->EdgesOf(m_nFrom))
     {
-        const int nRow = m_lvEdges.InsertItem(0, std::to_wstring(edge.GetFrom()).c_str());
+        const int nRow = m_lvEdges.InsertItem(0, MapId(edge.GetFrom(), szId));
         m_lvEdges.SetItemText(nRow, 1,
                               edge.GetFrom() == m_nFrom
                                   ? strFromName.c_str()
-                                  : MapName(m_cbFrom, edge.GetFrom()).c_str());
-        m_lvEdges.SetItemText(nRow, 2, std::to_wstring(edge.GetTo()).c_str());
-        m_lvEdges.SetItemText(nRow, 3, MapName(m_cbTo, edge.GetTo()).c_str());
+                                  : MapName(m_cbFrom, edge.GetFrom(), strName));
+        m_lvEdges.SetItemText(nRow, 2, MapId(edge.GetTo(), szId));
+        m_lvEdges.SetItemText(nRow, 3, MapName(m_cbTo, edge.GetTo(), strName));
         m_lvEdges.SetItemData(nRow, MakeRowKey(edge.GetFrom(), edge.GetTo()));
     }
 }

@@ -1,13 +1,21 @@
 #include "platform/ListRowStore.h"
 
+#include <functional>
 #include <iterator>
+#include <stdexcept>
 
 namespace
 {
 // Room the gap gets when it is used up: as many rows as the store holds, so a rebuild moves each
-// row about twice in all, and at least this many (2.5 KiB of slots), so a short list does not
+// row about twice in all, and at least this many (1.5 KiB of slots), so a short list does not
 // grow row by row.
 constexpr size_t MIN_GAP_ROWS = 64;
+// What a removal or a replaced text may leave unused before it is reclaimed, besides as much as
+// is used: 32 KiB of cells and 256 KiB of text (on Linux), so a short list never compacts.
+constexpr size_t MIN_UNUSED_CELLS = 4096;
+constexpr size_t MIN_UNUSED_TEXT = 64 * 1024;
+// Offsets and lengths are 32 bits wide, which keeps a cell at 8 bytes.
+constexpr size_t MAX_POOL = UINT32_MAX;
 } // namespace
 
 ListRowStore::Slot& ListRowStore::SlotAt(int nItem)
@@ -21,14 +29,146 @@ const ListRowStore::Slot& ListRowStore::SlotAt(int nItem) const
     return const_cast<ListRowStore*>(this)->SlotAt(nItem);
 }
 
-ListRowStore::Row* ListRowStore::RowAt(int nItem)
+std::wstring_view ListRowStore::CellText(int nItem, int nCell) const
 {
-    return nItem >= 0 && nItem < Count() ? &SlotAt(nItem).row : nullptr;
+    if (!HasRow(nItem) || nCell < 0)
+        return {};
+    const Slot& slot = SlotAt(nItem);
+    if (static_cast<std::uint32_t>(nCell) >= slot.nCells)
+        return {};
+    const Cell& cell = m_cells[slot.nFirstCell + static_cast<std::uint32_t>(nCell)];
+    return {m_text.data() + cell.nOffset, cell.nLength};
 }
 
-const ListRowStore::Row* ListRowStore::RowAt(int nItem) const
+bool ListRowStore::SetCellText(int nItem, int nCell, std::wstring_view strText)
 {
-    return nItem >= 0 && nItem < Count() ? &SlotAt(nItem).row : nullptr;
+    if (!HasRow(nItem) || nCell < 0)
+        return false;
+    if (strText.size() > MAX_POOL)
+        throw std::length_error("a list cell longer than 4 Gi characters");
+    const auto nAt = static_cast<std::uint32_t>(nCell);
+    Slot& slot = SlotAt(nItem);
+    if (nAt >= slot.nCells)
+    {
+        // The row's cells move to the end of the table, with room for this one.
+        m_nCellsPerRow = std::max(m_nCellsPerRow, nAt + 1);
+        const std::uint32_t nFirst = NewCells(m_nCellsPerRow);
+        std::copy_n(m_cells.begin() + slot.nFirstCell, slot.nCells, m_cells.begin() + nFirst);
+        m_nUnusedCells += slot.nCells;
+        slot.nFirstCell = nFirst;
+        slot.nCells = m_nCellsPerRow;
+    }
+    const auto nLength = static_cast<std::uint32_t>(strText.size());
+    const size_t nCellAt = slot.nFirstCell + nAt;
+    if (nLength <= m_cells[nCellAt].nLength)
+    {
+        // The text may be part of the pool itself.
+        std::char_traits<wchar_t>::move(m_text.data() + m_cells[nCellAt].nOffset, strText.data(),
+                                        nLength);
+        m_nUnusedText += m_cells[nCellAt].nLength - nLength;
+    }
+    else
+    {
+        m_nUnusedText += m_cells[nCellAt].nLength;
+        m_cells[nCellAt].nOffset = NewText(strText);
+    }
+    m_cells[nCellAt].nLength = nLength;
+    CompactIfWasteful();
+    return true;
+}
+
+std::uint64_t ListRowStore::Data(int nItem) const
+{
+    return HasRow(nItem) ? SlotAt(nItem).nData : 0;
+}
+
+bool ListRowStore::SetData(int nItem, std::uint64_t nData)
+{
+    if (!HasRow(nItem))
+        return false;
+    SlotAt(nItem).nData = nData;
+    return true;
+}
+
+std::uint32_t ListRowStore::NewCells(std::uint32_t nCells)
+{
+    const size_t nFirst = m_cells.size();
+    if (nFirst + nCells > MAX_POOL)
+        throw std::length_error("more list cells than 4 Gi");
+    m_cells.resize(nFirst + nCells);
+    return static_cast<std::uint32_t>(nFirst);
+}
+
+std::uint32_t ListRowStore::NewText(std::wstring_view strText)
+{
+    const size_t nOffset = m_text.size();
+    if (nOffset + strText.size() > MAX_POOL)
+        throw std::length_error("more list text than 4 Gi characters");
+    const std::less<const wchar_t*> before;
+    const bool bFromPool = !m_text.empty() && !before(strText.data(), m_text.data()) &&
+                           before(strText.data(), m_text.data() + m_text.size());
+    if (bFromPool)
+    {
+        // Growing the pool would move the text before it is copied.
+        const auto nFrom = static_cast<size_t>(strText.data() - m_text.data());
+        m_text.resize(nOffset + strText.size());
+        std::copy_n(m_text.begin() + static_cast<std::ptrdiff_t>(nFrom), strText.size(),
+                    m_text.begin() + static_cast<std::ptrdiff_t>(nOffset));
+    }
+    else
+    {
+        m_text.insert(m_text.end(), strText.begin(), strText.end());
+    }
+    return static_cast<std::uint32_t>(nOffset);
+}
+
+void ListRowStore::Unused(const Slot& slot)
+{
+    m_nUnusedCells += slot.nCells;
+    for (std::uint32_t i = 0; i < slot.nCells; ++i)
+        m_nUnusedText += m_cells[slot.nFirstCell + i].nLength;
+}
+
+void ListRowStore::CompactIfWasteful()
+{
+    if (Count() == 0)
+    {
+        m_cells = {};
+        m_text = {};
+        m_nUnusedCells = 0;
+        m_nUnusedText = 0;
+        return;
+    }
+    const size_t nUsedCells = m_cells.size() - m_nUnusedCells;
+    const size_t nUsedText = m_text.size() - m_nUnusedText;
+    if (m_nUnusedCells <= std::max(nUsedCells, MIN_UNUSED_CELLS) &&
+        m_nUnusedText <= std::max(nUsedText, MIN_UNUSED_TEXT))
+        return;
+    std::vector<Cell> cells;
+    std::vector<wchar_t> text;
+    cells.reserve(nUsedCells);
+    text.reserve(nUsedText);
+    for (size_t nAt = 0; nAt < m_slots.size(); ++nAt)
+    {
+        if (nAt == m_nGapAt)
+            nAt += m_nGapSize;
+        if (nAt >= m_slots.size())
+            break;
+        Slot& slot = m_slots[nAt];
+        const auto nFirst = static_cast<std::uint32_t>(cells.size());
+        for (std::uint32_t i = 0; i < slot.nCells; ++i)
+        {
+            const Cell& cell = m_cells[slot.nFirstCell + i];
+            cells.push_back({static_cast<std::uint32_t>(text.size()), cell.nLength});
+            text.insert(text.end(), m_text.begin() + cell.nOffset,
+                        m_text.begin() + cell.nOffset + cell.nLength);
+        }
+        slot.nFirstCell = nFirst;
+    }
+    m_cells = std::move(cells);
+    m_text = std::move(text);
+    m_nUnusedCells = 0;
+    m_nUnusedText = 0;
 }
 
 void ListRowStore::MoveGap(size_t nAt)
@@ -48,15 +188,23 @@ void ListRowStore::Grow()
     m_nGapSize = nExtra;
 }
 
-int ListRowStore::Insert(int nItem, Row row)
+int ListRowStore::Insert(int nItem, std::wstring_view strFirstCell)
 {
     if (nItem < 0)
         return -1;
+    if (strFirstCell.size() > MAX_POOL)
+        throw std::length_error("a list cell longer than 4 Gi characters");
     nItem = std::min(nItem, Count());
+    Slot slot;
+    slot.nCells = m_nCellsPerRow;
+    // The text first: it may be part of the pool, which the new cells do not move.
+    const std::uint32_t nOffset = NewText(strFirstCell);
+    slot.nFirstCell = NewCells(slot.nCells);
+    m_cells[slot.nFirstCell] = {nOffset, static_cast<std::uint32_t>(strFirstCell.size())};
     if (m_nGapSize == 0)
         Grow();
     MoveGap(static_cast<size_t>(nItem));
-    m_slots[m_nGapAt] = Slot{std::move(row)};
+    m_slots[m_nGapAt] = slot;
     ++m_nGapAt;
     --m_nGapSize;
     if (nItem <= m_nUnselectedAbove)
@@ -72,12 +220,14 @@ bool ListRowStore::Erase(int nItem)
     Slot& slot = m_slots[m_nGapAt + m_nGapSize];
     if (slot.bSelected)
         --m_nSelected;
+    Unused(slot);
     slot = Slot();
     ++m_nGapSize;
     if (nItem < m_nUnselectedAbove)
         --m_nUnselectedAbove;
     if (m_bHeld)
         m_nCursor = nItem;
+    CompactIfWasteful();
     return true;
 }
 
@@ -86,6 +236,10 @@ void ListRowStore::Clear()
     m_slots = {};
     m_nGapAt = 0;
     m_nGapSize = 0;
+    m_cells = {};
+    m_text = {};
+    m_nUnusedCells = 0;
+    m_nUnusedText = 0;
     m_nUnselectedAbove = 0;
     m_nSelected = 0;
     m_nCursor = -1;

@@ -12,27 +12,30 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class ListRowStore
 {
 public:
-    struct Row
-    {
-        std::vector<std::wstring> cells;
-        std::uint64_t nData = 0;
-    };
     // Runs of selected rows, first and last row of each, top to bottom.
     using Runs = std::vector<std::pair<int, int>>;
 
     int Count() const { return static_cast<int>(m_slots.size() - m_nGapSize); }
-    // Null when the index names no row.
-    Row* RowAt(int nItem);
-    const Row* RowAt(int nItem) const;
-    // Inserts a row before nItem, at the end when nItem is past it; returns the row's index, -1
-    // when nItem is negative. The new row is not selected.
-    int Insert(int nItem, Row row);
+    bool HasRow(int nItem) const { return nItem >= 0 && nItem < Count(); }
+    // A cell's text, empty when the row or the cell is not there. It stays valid until the next
+    // change to the rows.
+    std::wstring_view CellText(int nItem, int nCell) const;
+    // Sets a cell's text, giving the row every cell up to it; false when there is no such row or
+    // nCell is negative.
+    bool SetCellText(int nItem, int nCell, std::wstring_view strText);
+    // 0 when there is no such row.
+    std::uint64_t Data(int nItem) const;
+    bool SetData(int nItem, std::uint64_t nData);
+    // Inserts a row with the text of its first cell before nItem, at the end when nItem is past
+    // it; returns the row's index, -1 when nItem is negative. The new row is not selected.
+    int Insert(int nItem, std::wstring_view strFirstCell);
     // Removes a row; the rows below move up with their selection. false when there is no such row.
     bool Erase(int nItem);
     void Clear();
@@ -71,21 +74,46 @@ public:
     void NoteNoneSelected() { m_nUnselectedAbove = Count(); }
 
 private:
+    // A row is its place in the cell table and its data: nothing of its own to allocate or free,
+    // so that a rebuild or a Clear of 100,000 rows costs a few allocations in all.
     struct Slot
     {
-        Row row;
+        std::uint64_t nData = 0;
+        std::uint32_t nFirstCell = 0;
+        std::uint32_t nCells = 0;
         bool bSelected = false; // only while held
+    };
+    // Where a cell's text lies in the text pool.
+    struct Cell
+    {
+        std::uint32_t nOffset = 0;
+        std::uint32_t nLength = 0;
     };
     Slot& SlotAt(int nItem);
     const Slot& SlotAt(int nItem) const;
     void MoveGap(size_t nAt);
     void Grow();
+    // Room for nCells cells at the end of the cell table, empty.
+    std::uint32_t NewCells(std::uint32_t nCells);
+    std::uint32_t NewText(std::wstring_view strText);
+    // What a removed row or a replaced text leaves behind is reclaimed once it outweighs what is
+    // still used, so every change costs constant time on average.
+    void Unused(const Slot& slot);
+    void CompactIfWasteful();
 
     // A gap buffer: a rebuild inserts every row at the top and Delete removes rows one after the
     // other from the top down, so the gap is where the next change is, and no row moves twice.
     std::vector<Slot> m_slots;
     size_t m_nGapAt = 0;
     size_t m_nGapSize = 0;
+    // Every row's cells, a run of them per row, and their texts side by side.
+    std::vector<Cell> m_cells;
+    std::vector<wchar_t> m_text;
+    size_t m_nUnusedCells = 0;
+    size_t m_nUnusedText = 0;
+    // Cells a new row gets: as many as the widest row has needed, so that a row filled cell by
+    // cell, as the table's columns ask, does not move.
+    std::uint32_t m_nCellsPerRow = 1;
     int m_nUnselectedAbove = 0;
     bool m_bHeld = false;
     bool m_bCleared = false;

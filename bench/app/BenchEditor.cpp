@@ -123,6 +123,39 @@ BENCHMARK(BM_RebuildConnectionList)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The From map moved from a neighbour of a hub to the hub (second argument 0) or back (1), as a
+// click in the From list or the neighbourhood view moves it: the connection list rebuilt with
+// every row of the hub, or all of them dropped for the neighbour's one.
+void BM_ChooseFromHub(benchmark::State& state)
+{
+    const int nConnections = static_cast<int>(state.range(0));
+    const bool bToNeighbour = state.range(1) != 0;
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    LoadHub(probe, MapNames(nConnections + 2));
+    const int nHub = 1;
+    const int nNeighbour = 2;
+    const auto Choose = [&](int nMap)
+    {
+        probe.From().SetCurSel(nMap);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+        AfxPumpMessages();
+    };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Choose(bToNeighbour ? nHub : nNeighbour);
+        state.ResumeTiming();
+        Choose(bToNeighbour ? nNeighbour : nHub);
+    }
+    if (probe.Edges().GetItemCount() != (bToNeighbour ? 1 : nConnections))
+        state.SkipWithError("the list does not show the chosen map's connections");
+    state.counters["rows"] = nConnections;
+    dlg.DestroyWindow();
+}
+BENCHMARK(BM_ChooseFromHub)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
 // The hub's connection list on screen with its rows from nFirstSelected on selected, and a history
 // of its own.
 void ShowHubSelecting(CEditorDlg& dlg, CEditorDlgProbe& probe,

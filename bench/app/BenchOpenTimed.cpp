@@ -10,6 +10,8 @@
 //   BM_RouteBoxOfAChain/<maps>     Path Finder end to end of a chain, until the box is drawn
 //   BM_FindMaps/<maps>/<typed>     Find map's matches of a text of 1 to 5 characters
 //   BM_FindFoldNames/<maps>        the folding of every name that a world's first search pays
+//   BM_ChooseFromHub/<n>/0         a hub of n connections chosen in From after its neighbour, and
+//                                  with it BM_ChooseFromHub/<n>/1, the neighbour chosen again
 #include "bench/common/EditorBench.h"
 #include "bench/common/FindBench.h"
 #include "platform/ModalHook.h"
@@ -40,7 +42,7 @@ const char* const DEFAULT_ROWS[] = {
     "BM_MemoryAfterOpen/1000000",    "BM_OpenLinkFile/100000/0",       "BM_OpenLinkFile/1000000/0",
     "BM_DeleteSelectedRows/20000/0", "BM_DeleteSelectedRows/100000/0", "BM_RouteBoxOfAChain/50000",
     "BM_FindMaps/1000000/1",         "BM_FindMaps/1000000/2",          "BM_FindMaps/1000000/5",
-    "BM_FindFoldNames/1000000",
+    "BM_FindFoldNames/1000000",      "BM_ChooseFromHub/100000/0",
 };
 
 double ProcessCpuSeconds()
@@ -192,6 +194,55 @@ bool TimeHubDeleteAndUndo(const std::string& strName, int nConnections)
              "deleted=" + std::to_string(nConnections));
     PrintRow("BM_UndoDeleteSelectedRows/" + std::to_string(nConnections), undo.dWall * 1e3 / nRuns,
              undo.dCpu * 1e3 / nRuns, nRuns, "rows=" + std::to_string(nConnections));
+    return true;
+}
+
+// Map 1 joined to every other map but map 0; map 2, one of its neighbours, chosen in From, then
+// the hub, then the neighbour again, as a click in the From list or the neighbourhood view moves
+// the From map. Each is timed until the connection list has been told and is idle.
+bool TimeChooseFromHub(const std::string& strName, int nConnections)
+{
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    LoadHub(probe, MapNames(nConnections + 2));
+    const int nHub = 1;
+    const int nNeighbour = 2;
+    double dWall[2] = {};
+    double dCpu[2] = {};
+    bool bComplete = true;
+    const auto Choose = [&](int nMap, int nMeasure, int nRows)
+    {
+        probe.From().SetCurSel(nMap);
+        const auto start = std::chrono::steady_clock::now();
+        const double dCpuStart = ProcessCpuSeconds();
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(probe.From().GetSafeHwnd()));
+        AfxPumpMessages();
+        dCpu[nMeasure] += ProcessCpuSeconds() - dCpuStart;
+        dWall[nMeasure] +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bComplete = bComplete && probe.Edges().GetItemCount() == nRows;
+    };
+    Choose(nNeighbour, 1, 1);
+    dWall[1] = dCpu[1] = 0;
+    int nRuns = 0;
+    while (nRuns < MIN_RUNS || dWall[0] + dWall[1] < MIN_SECONDS)
+    {
+        Choose(nHub, 0, nConnections);
+        Choose(nNeighbour, 1, 1);
+        ++nRuns;
+    }
+    dlg.DestroyWindow();
+    if (!bComplete)
+    {
+        PrintError(strName, "the list did not show the chosen map's connections");
+        return false;
+    }
+    const std::string strRows = "rows=" + std::to_string(nConnections);
+    const std::string strPrefix = "BM_ChooseFromHub/" + std::to_string(nConnections);
+    PrintRow(strPrefix + "/0", dWall[0] * 1e3 / nRuns, dCpu[0] * 1e3 / nRuns, nRuns, strRows);
+    PrintRow(strPrefix + "/1", dWall[1] * 1e3 / nRuns, dCpu[1] * 1e3 / nRuns, nRuns, strRows);
     return true;
 }
 
@@ -380,6 +431,8 @@ bool RunRow(const std::string& strName)
         return TimeOpen(strName, nMaps);
     if (strKind == "BM_DeleteSelectedRows")
         return TimeHubDeleteAndUndo(strName, nMaps);
+    if (strKind == "BM_ChooseFromHub")
+        return TimeChooseFromHub(strName, nMaps);
     if (strKind == "BM_RouteBoxOfAChain")
         return TimeRouteBox(strName, nMaps);
     if (strKind == "BM_MemoryAfterOpen")

@@ -1,6 +1,7 @@
 // The wrapper of the map lists (MapList.h): every call goes straight to the list in the layer, so
 // that filling one costs no message for each name.
 #include "platform/Controls.h"
+#include "platform/Text.h"
 #include "platform/win32/MapList.h"
 
 #include <stdexcept>
@@ -66,5 +67,6 @@ void CComboBox::GetLBText(int nIndex, std::wstring& rString) const
     if (pList == nullptr || nIndex < 0 || nIndex >= pList->GetCount())
         throw std::invalid_argument("The list has no item at index " + std::to_string(nIndex) +
                                     ".");
-    rString = pList->Items().Text(nIndex);
+    // Into the caller's room: a rebuild asks for a name a row.
+    AfxUtf8ToWide(pList->Items().Utf8(nIndex), rString);
 }

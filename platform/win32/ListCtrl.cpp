@@ -186,7 +186,7 @@ BOOL SelectAll(HWND hList, ListOfView& list)
     return SetState(hList, -1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-void CopyText(const std::wstring& strText, LPWSTR pszBuffer, int cchBuffer)
+void CopyText(std::wstring_view strText, LPWSTR pszBuffer, int cchBuffer)
 {
     if (pszBuffer == nullptr || cchBuffer <= 0)
         return;
@@ -208,11 +208,11 @@ int FindRow(const ListRowStore& rows, const NMLVFINDITEMW& find)
     for (int i = 0; i < nSteps; ++i)
     {
         const int nItem = (nStart + i) % nCount;
-        const ListRowStore::Row* pRow = rows.RowAt(nItem);
-        const std::wstring& strFirst = pRow->cells.empty() ? std::wstring() : pRow->cells[0];
+        const std::wstring_view strFirst = rows.CellText(nItem, 0);
         const bool bMatch = (info.flags & LVFI_PARTIAL) != 0
                                 ? AfxStartsWithNoCase(strFirst, info.psz)
-                                : _wcsicmp(strFirst.c_str(), info.psz) == 0;
+                                : strFirst.size() == wcslen(info.psz) &&
+                                      _wcsnicmp(strFirst.data(), info.psz, strFirst.size()) == 0;
         if (bMatch)
             return nItem;
     }
@@ -244,13 +244,10 @@ BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult)
         const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW*>(pHeader)->item;
         if ((item.mask & LVIF_TEXT) != 0)
         {
-            // While changes are held the list view may still ask for rows that are gone.
-            const ListRowStore::Row* pRow = pList->rows.RowAt(item.iItem);
-            const auto nCell = static_cast<size_t>(item.iSubItem);
-            CopyText(pRow != nullptr && item.iSubItem >= 0 && nCell < pRow->cells.size()
-                         ? pRow->cells[nCell]
-                         : std::wstring(),
-                     item.pszText, item.cchTextMax);
+            // While changes are held the list view may still ask for rows that are gone: they
+            // show nothing.
+            CopyText(pList->rows.CellText(item.iItem, item.iSubItem), item.pszText,
+                     item.cchTextMax);
         }
         *pResult = 0;
         return TRUE;
@@ -376,9 +373,7 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
         HoldChanges(m_hWnd, *pList, false);
     // Where the selected rows the list view shows may begin, before the new row moves them.
     const int nFirstSelected = pList->rows.SearchStart(std::min(nItem, nCount) - 1);
-    ListRowStore::Row row;
-    row.cells.emplace_back(lpszItem != nullptr ? lpszItem : L"");
-    nItem = pList->rows.Insert(nItem, std::move(row));
+    nItem = pList->rows.Insert(nItem, lpszItem != nullptr ? lpszItem : L"");
     if (pList->rows.IsHeld())
     {
         ChangeMade(m_hWnd, *pList);
@@ -405,13 +400,9 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
 BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 {
     ListOfView* pList = ListOf(m_hWnd);
-    ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
-    if (pRow == nullptr || nSubItem < 0)
+    if (pList == nullptr ||
+        !pList->rows.SetCellText(nItem, nSubItem, lpszText != nullptr ? lpszText : L""))
         return FALSE;
-    const auto nCell = static_cast<size_t>(nSubItem);
-    if (nCell >= pRow->cells.size())
-        pRow->cells.resize(nCell + 1);
-    pRow->cells[nCell] = lpszText != nullptr ? lpszText : L"";
     if (!pList->bRedrawHeld)
         Send(m_hWnd, LVM_REDRAWITEMS, static_cast<WPARAM>(nItem), nItem);
     return TRUE;
@@ -420,33 +411,25 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
     const ListOfView* pList = ListOf(m_hWnd);
-    const ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
-    if (pRow == nullptr || nSubItem < 0 || static_cast<size_t>(nSubItem) >= pRow->cells.size())
-        return {};
-    return pRow->cells[static_cast<size_t>(nSubItem)];
+    return pList != nullptr ? std::wstring(pList->rows.CellText(nItem, nSubItem)) : std::wstring();
 }
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
 {
     ListOfView* pList = ListOf(m_hWnd);
-    ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
-    if (pRow == nullptr)
-        return FALSE;
-    pRow->nData = dwData;
-    return TRUE;
+    return pList != nullptr && pList->rows.SetData(nItem, dwData) ? TRUE : FALSE;
 }
 
 DWORD_PTR CListCtrl::GetItemData(int nItem) const
 {
     const ListOfView* pList = ListOf(m_hWnd);
-    const ListRowStore::Row* pRow = pList != nullptr ? pList->rows.RowAt(nItem) : nullptr;
-    return pRow != nullptr ? pRow->nData : 0;
+    return pList != nullptr ? pList->rows.Data(nItem) : 0;
 }
 
 BOOL CListCtrl::DeleteItem(int nItem)
 {
     ListOfView* pList = ListOf(m_hWnd);
-    if (pList == nullptr || pList->rows.RowAt(nItem) == nullptr)
+    if (pList == nullptr || !pList->rows.HasRow(nItem))
         return FALSE;
     HoldChanges(m_hWnd, *pList);
     pList->rows.Erase(nItem);

@@ -348,5 +348,6 @@ void CComboBox::GetLBText(int nIndex, std::wstring& rString) const
     if (pCombo == nullptr || nIndex < 0 || nIndex >= pCombo->GetCount())
         throw std::invalid_argument("The list has no item at index " + std::to_string(nIndex) +
                                     ".");
-    rString = pCombo->ItemText(nIndex);
+    // Into the caller's room: a rebuild asks for a name a row.
+    AfxUtf8ToWide(pCombo->ItemUtf8(nIndex), rString);
 }

@@ -9,12 +9,10 @@ public:
 
     void GetValueByRow(wxVariant& variant, unsigned int nRow, unsigned int nCol) const override
     {
-        // While changes wait the table may still ask for rows that are gone.
-        const ListRowStore::Row* pRow = m_view.RowAt(static_cast<int>(nRow));
-        if (pRow != nullptr && nCol < pRow->cells.size())
-            variant = wxString(pRow->cells[nCol]);
-        else
-            variant = wxString();
+        // While changes wait the table may still ask for rows that are gone: they show nothing.
+        const std::wstring_view strText =
+            m_view.Rows().CellText(static_cast<int>(nRow), static_cast<int>(nCol));
+        variant = wxString(strText.data(), strText.size());
     }
 
     bool SetValueByRow(const wxVariant&, unsigned int, unsigned int) override { return false; }
@@ -126,31 +124,23 @@ void CReportListView::Flush()
         AfxTableSelectRuns(this, changes.selected);
 }
 
-int CReportListView::InsertItem(int nItem, const std::wstring& strText)
+int CReportListView::InsertItem(int nItem, std::wstring_view strText)
 {
     if (nItem < 0)
         return -1;
     // An empty table has no selection to keep, so a run of insertions into it is shown at once.
     if (m_rows.Count() == 0)
         HoldChanges();
-    ListRowStore::Row row;
-    row.cells.resize(std::max(1u, GetColumnCount()));
-    row.cells[0] = strText;
-    nItem = m_rows.Insert(nItem, std::move(row));
+    nItem = m_rows.Insert(nItem, strText);
     if (!m_rows.IsHeld())
         m_pModel->RowInserted(static_cast<unsigned>(nItem));
     return nItem;
 }
 
-bool CReportListView::SetItemText(int nItem, int nSubItem, const std::wstring& strText)
+bool CReportListView::SetItemText(int nItem, int nSubItem, std::wstring_view strText)
 {
-    ListRowStore::Row* pRow = m_rows.RowAt(nItem);
-    if (pRow == nullptr || nSubItem < 0)
+    if (!m_rows.SetCellText(nItem, nSubItem, strText))
         return false;
-    std::vector<std::wstring>& cells = pRow->cells;
-    if (static_cast<size_t>(nSubItem) >= cells.size())
-        cells.resize(static_cast<size_t>(nSubItem) + 1);
-    cells[static_cast<size_t>(nSubItem)] = strText;
     if (!m_rows.IsHeld())
         m_pModel->RowValueChanged(static_cast<unsigned>(nItem), static_cast<unsigned>(nSubItem));
     return true;
@@ -158,16 +148,12 @@ bool CReportListView::SetItemText(int nItem, int nSubItem, const std::wstring& s
 
 bool CReportListView::SetItemData(int nItem, DWORD_PTR dwData)
 {
-    ListRowStore::Row* pRow = m_rows.RowAt(nItem);
-    if (pRow == nullptr)
-        return false;
-    pRow->nData = dwData;
-    return true;
+    return m_rows.SetData(nItem, dwData);
 }
 
 bool CReportListView::DeleteItem(int nItem)
 {
-    if (m_rows.RowAt(nItem) == nullptr)
+    if (!m_rows.HasRow(nItem))
         return false;
     HoldChanges();
     return m_rows.Erase(nItem);
@@ -327,10 +313,8 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
     CReportListView* pList = ListOf(m_hWnd);
-    const ListRowStore::Row* pRow = pList != nullptr ? pList->RowAt(nItem) : nullptr;
-    if (pRow == nullptr || nSubItem < 0 || static_cast<size_t>(nSubItem) >= pRow->cells.size())
-        return {};
-    return pRow->cells[static_cast<size_t>(nSubItem)];
+    return pList != nullptr ? std::wstring(pList->Rows().CellText(nItem, nSubItem))
+                            : std::wstring();
 }
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
@@ -342,8 +326,7 @@ BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
 DWORD_PTR CListCtrl::GetItemData(int nItem) const
 {
     CReportListView* pList = ListOf(m_hWnd);
-    const ListRowStore::Row* pRow = pList != nullptr ? pList->RowAt(nItem) : nullptr;
-    return pRow != nullptr ? pRow->nData : 0;
+    return pList != nullptr ? pList->Rows().Data(nItem) : 0;
 }
 
 BOOL CListCtrl::DeleteItem(int nItem)

@@ -185,9 +185,9 @@ public:
     wxSize ClientSize() const;
 
     int GetItemCount() const { return m_rows.Count(); }
-    int InsertItem(int nItem, const std::wstring& strText);
-    bool SetItemText(int nItem, int nSubItem, const std::wstring& strText);
-    const ListRowStore::Row* RowAt(int nItem) const { return m_rows.RowAt(nItem); }
+    int InsertItem(int nItem, std::wstring_view strText);
+    bool SetItemText(int nItem, int nSubItem, std::wstring_view strText);
+    const ListRowStore& Rows() const { return m_rows; }
     bool SetItemData(int nItem, DWORD_PTR dwData);
     bool DeleteItem(int nItem);
     void DeleteAllItems();

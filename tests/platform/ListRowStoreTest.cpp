@@ -1,10 +1,11 @@
-// The connection list's row store alone: rows and their selection through insertions, removals
-// and holds, against a plain vector that does the same the slow way.
+// The connection list's row store alone: rows, their texts and their selection through insertions,
+// removals and holds, against a plain vector that does the same the slow way.
 #include "platform/ListRowStore.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -13,13 +14,17 @@ struct ModelRow
 {
     std::uint64_t nData;
     bool bSelected;
+    std::vector<std::wstring> cells;
 };
 using Model = std::vector<ModelRow>;
 using Runs = ListRowStore::Runs;
 
-ListRowStore::Row MakeRow(std::uint64_t nData)
+// A row whose first cell is its data in decimal.
+int InsertRow(ListRowStore& store, int nItem, std::uint64_t nData)
 {
-    return ListRowStore::Row{{std::to_wstring(nData)}, nData};
+    const int nInserted = store.Insert(nItem, std::to_wstring(nData));
+    store.SetData(nInserted, nData);
+    return nInserted;
 }
 
 Runs SelectedRuns(const Model& model)
@@ -50,19 +55,27 @@ void ExpectSameRows(const ListRowStore& store, const Model& model, int nStep)
     ASSERT_EQ(store.Count(), static_cast<int>(model.size())) << "step " << nStep;
     for (int nRow = 0; nRow < store.Count(); ++nRow)
     {
-        const ListRowStore::Row* pRow = store.RowAt(nRow);
-        ASSERT_NE(pRow, nullptr);
-        ASSERT_EQ(pRow->nData, model[static_cast<size_t>(nRow)].nData)
-            << "row " << nRow << ", step " << nStep;
-        ASSERT_EQ(pRow->cells, std::vector<std::wstring>{std::to_wstring(pRow->nData)});
+        const ModelRow& row = model[static_cast<size_t>(nRow)];
+        ASSERT_EQ(store.Data(nRow), row.nData) << "row " << nRow << ", step " << nStep;
+        for (int nCell = 0; nCell <= static_cast<int>(row.cells.size()); ++nCell)
+        {
+            const std::wstring strExpected = nCell < static_cast<int>(row.cells.size())
+                                                 ? row.cells[static_cast<size_t>(nCell)]
+                                                 : std::wstring();
+            ASSERT_EQ(store.CellText(nRow, nCell), strExpected)
+                << "row " << nRow << ", cell " << nCell << ", step " << nStep;
+        }
     }
-    EXPECT_EQ(store.RowAt(-1), nullptr);
-    EXPECT_EQ(store.RowAt(store.Count()), nullptr);
+    EXPECT_FALSE(store.HasRow(-1));
+    EXPECT_FALSE(store.HasRow(store.Count()));
+    EXPECT_EQ(store.Data(store.Count()), 0u);
+    EXPECT_TRUE(store.CellText(store.Count(), 0).empty());
+    EXPECT_TRUE(store.CellText(0, -1).empty());
 }
 
-// Random insertions, removals and selections, the way a rebuild (at the top), Delete (from the
-// top down) and the user (anywhere) make them, held and outside a hold. Outside a hold the test
-// plays the table, whose selection the store only hears of.
+// Random insertions, removals, selections and texts, the way a rebuild (at the top), Delete (from
+// the top down) and the user (anywhere) make them, held and outside a hold. Outside a hold the
+// test plays the table, whose selection the store only hears of.
 TEST(ListRowStoreTest, RowsAndSelectionFollowEveryChangeAsAPlainListWould)
 {
     for (const bool bHeld : {false, true})
@@ -78,15 +91,39 @@ TEST(ListRowStoreTest, RowsAndSelectionFollowEveryChangeAsAPlainListWould)
             const int nCount = static_cast<int>(model.size());
             const auto Pick = [&](int nBound)
             { return std::uniform_int_distribution<int>(0, std::max(nBound, 0))(random); };
-            switch (Pick(9))
+            switch (Pick(10))
             {
             case 0:
             case 1: // a rebuild inserts at the top; sometimes past the end, which appends
             {
                 const int nAt = Pick(3) == 0 ? Pick(nCount + 2) : 0;
-                const int nInserted = store.Insert(nAt, MakeRow(nNext));
+                const int nInserted = InsertRow(store, nAt, nNext);
                 ASSERT_EQ(nInserted, std::min(nAt, nCount));
-                model.insert(model.begin() + nInserted, ModelRow{nNext++, false});
+                model.insert(model.begin() + nInserted,
+                             ModelRow{nNext, false, {std::to_wstring(nNext)}});
+                ++nNext;
+                break;
+            }
+            case 9: // a cell's text set: longer, shorter, past the row's cells, or the store's own
+            {
+                const int nAt = Pick(nCount);
+                const int nCell = Pick(5) - 1;
+                std::wstring strText(static_cast<size_t>(Pick(40)),
+                                     static_cast<wchar_t>(L'a' + Pick(25)));
+                std::wstring_view strSet = strText;
+                if (nCount > 0 && Pick(3) == 0)
+                {
+                    // A text of the store itself, which making room for it may move.
+                    strSet = store.CellText(Pick(nCount - 1), Pick(4));
+                    strText = std::wstring(strSet);
+                }
+                ASSERT_EQ(store.SetCellText(nAt, nCell, strSet), nAt < nCount && nCell >= 0);
+                if (nAt >= nCount || nCell < 0)
+                    break;
+                std::vector<std::wstring>& cells = model[static_cast<size_t>(nAt)].cells;
+                if (static_cast<size_t>(nCell) >= cells.size())
+                    cells.resize(static_cast<size_t>(nCell) + 1);
+                cells[static_cast<size_t>(nCell)] = strText;
                 break;
             }
             case 2:
@@ -219,7 +256,7 @@ TEST(ListRowStoreTest, AHoldEndsWithWhatTheTableMustBeTold)
     {
         ListRowStore store;
         for (int i = 0; i < c.nRows; ++i)
-            store.Insert(i, MakeRow(static_cast<std::uint64_t>(i)));
+            InsertRow(store, i, static_cast<std::uint64_t>(i));
         store.Hold(c.shown);
         ASSERT_TRUE(store.IsHeld());
         for (const int nRow : c.erased)
@@ -230,7 +267,7 @@ TEST(ListRowStoreTest, AHoldEndsWithWhatTheTableMustBeTold)
                 ASSERT_TRUE(store.Erase(nRow)) << c.pszWhat;
         }
         for (int i = 0; i < c.nInserted; ++i)
-            store.Insert(0, MakeRow(100));
+            InsertRow(store, 0, 100);
         const ListRowStore::Changes changes = store.Release();
         EXPECT_FALSE(store.IsHeld());
         EXPECT_EQ(changes.shownBefore, c.shownBefore) << c.pszWhat;
@@ -243,5 +280,53 @@ TEST(ListRowStoreTest, AHoldEndsWithWhatTheTableMustBeTold)
             EXPECT_LE(store.SearchStart(-1), c.selected.front().first) << c.pszWhat;
         }
     }
+}
+
+// A hub's rows, four cells each, deleted from the top down as Delete does, and some texts made
+// longer on the way: the room the gone rows and texts leave is reclaimed, and the rows left keep
+// their texts.
+TEST(ListRowStoreTest, RowsKeepTheirTextsWhileTheRoomOfGoneOnesIsReclaimed)
+{
+    constexpr int ROWS = 30000;
+    const auto Text = [](int nRow, int nCell, bool bLonger)
+    {
+        return std::to_wstring(nRow) + L"/" + std::to_wstring(nCell) +
+               (bLonger ? std::wstring(40, L'x') : std::wstring());
+    };
+    ListRowStore store;
+    store.Hold({});
+    for (int nRow = ROWS - 1; nRow >= 0; --nRow)
+    {
+        ASSERT_EQ(store.Insert(0, Text(nRow, 0, false)), 0);
+        for (int nCell = 1; nCell < 4; ++nCell)
+            store.SetCellText(0, nCell, Text(nRow, nCell, false));
+        store.SetData(0, static_cast<std::uint64_t>(nRow));
+    }
+    std::vector<int> left; // the rows kept, in order
+    for (int nRow = 0; nRow < ROWS; ++nRow)
+    {
+        if (nRow % 7 == 0)
+        {
+            left.push_back(nRow);
+            ASSERT_TRUE(
+                store.SetCellText(static_cast<int>(left.size()) - 1, 3, Text(nRow, 3, true)));
+        }
+        else
+        {
+            ASSERT_TRUE(store.Erase(static_cast<int>(left.size())));
+        }
+    }
+    ASSERT_EQ(store.Count(), static_cast<int>(left.size()));
+    for (int nAt = 0; nAt < store.Count(); ++nAt)
+    {
+        const int nRow = left[static_cast<size_t>(nAt)];
+        ASSERT_EQ(store.Data(nAt), static_cast<std::uint64_t>(nRow));
+        for (int nCell = 0; nCell < 4; ++nCell)
+            ASSERT_EQ(store.CellText(nAt, nCell), Text(nRow, nCell, nCell == 3)) << nRow;
+    }
+    while (store.Count() > 0)
+        store.Erase(0);
+    EXPECT_TRUE(store.CellText(0, 0).empty());
+    store.Release();
 }
 } // namespace
