@@ -25,6 +25,11 @@ LABELS = {
     "BM_UndoDeleteSelectedRows/100000": "Undo of that Delete",
     "BM_RouteBoxOfAChain/50000": "Path Finder on a 50,000-map chain, box on screen",
     "BM_MemoryAfterOpen/1000000": "memory after opening 1,000,000 maps",
+    "BM_NeighbourhoodLayout/1": "neighbourhood of a 100,000 hub, layout, depth 1",
+    "BM_NeighbourhoodLayout/2": "neighbourhood of a 100,000 hub, layout, depth 2",
+    "BM_NeighbourhoodLayout/3": "neighbourhood of a 100,000 hub, layout, depth 3",
+    "BM_NeighbourhoodPaint/2": "neighbourhood of a 100,000 hub, one paint, depth 2",
+    "BM_NeighbourhoodPaint/3": "neighbourhood of a 100,000 hub, one paint, depth 3",
 }
 COUNTER_FIGURES = {"BM_MemoryAfterOpen": ("resident_MiB", "MiB")}
 

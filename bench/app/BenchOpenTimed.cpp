@@ -8,7 +8,10 @@
 //   BM_DeleteSelectedRows/<n>/0    Delete of every row of a hub of n connections, and with it
 //                                  BM_UndoDeleteSelectedRows/<n>, its Undo
 //   BM_RouteBoxOfAChain/<maps>     Path Finder end to end of a chain, until the box is drawn
+//   BM_NeighbourhoodLayout/<depth> the neighbourhood view's layout around a hub of 100,000
+//   BM_NeighbourhoodPaint/<depth>  one paint of that picture, off screen and ready to copy
 #include "bench/common/EditorBench.h"
+#include "bench/common/NeighbourhoodBench.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
@@ -36,6 +39,8 @@ constexpr int MIN_RUNS = 3;
 const char* const DEFAULT_ROWS[] = {
     "BM_MemoryAfterOpen/1000000",    "BM_OpenLinkFile/100000/0",       "BM_OpenLinkFile/1000000/0",
     "BM_DeleteSelectedRows/20000/0", "BM_DeleteSelectedRows/100000/0", "BM_RouteBoxOfAChain/50000",
+    "BM_NeighbourhoodLayout/1",      "BM_NeighbourhoodLayout/2",       "BM_NeighbourhoodLayout/3",
+    "BM_NeighbourhoodPaint/2",       "BM_NeighbourhoodPaint/3",
 };
 
 double ProcessCpuSeconds()
@@ -70,7 +75,7 @@ std::string WorldPath(const char* pszKind, int nMaps)
 void PrintRow(const std::string& strName, double dWallMs, double dCpuMs, int nRuns,
               const std::string& strCounters)
 {
-    std::printf("%-32s %10.1f ms %10.1f ms %10d %s\n", strName.c_str(), dWallMs, dCpuMs, nRuns,
+    std::printf("%-32s %10.3f ms %10.3f ms %10d %s\n", strName.c_str(), dWallMs, dCpuMs, nRuns,
                 strCounters.c_str());
     std::fflush(stdout);
 }
@@ -330,6 +335,39 @@ bool MemoryAfterOpen(const std::string& strName, int nMaps)
     return true;
 }
 
+// Runs step until MIN_SECONDS and MIN_RUNS are reached and prints the mean as the row.
+bool TimeSteps(const std::string& strName, const std::function<void()>& step,
+               const std::string& strCounters)
+{
+    step();
+    int nRuns = 0;
+    const double dCpuStart = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    double dWall = 0;
+    while (nRuns < MIN_RUNS || dWall < MIN_SECONDS)
+    {
+        step();
+        ++nRuns;
+        dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    PrintRow(strName, dWall * 1e3 / nRuns, (ProcessCpuSeconds() - dCpuStart) * 1e3 / nRuns, nRuns,
+             strCounters);
+    return true;
+}
+
+bool TimeNeighbourhood(const std::string& strName, bool bPaint, int nDepth)
+{
+    const SparseGraph& graph = NeighbourhoodWorld();
+    CNeighbourhoodPicture picture;
+    picture.Build(graph, NEIGHBOURHOOD_HUB, nDepth);
+    const std::string strDrawn = "drawn=" + std::to_string(picture.Layout().Maps().size());
+    if (bPaint)
+        return TimeSteps(
+            strName, [&picture] { PaintNeighbourhood(picture, nullptr); }, strDrawn);
+    return TimeSteps(
+        strName, [&] { picture.Build(graph, NEIGHBOURHOOD_HUB, nDepth); }, strDrawn);
+}
+
 // "BM_OpenLinkFile/100000/0" and its kind of row: the name before the first slash, the number
 // after.
 bool RunRow(const std::string& strName)
@@ -337,6 +375,8 @@ bool RunRow(const std::string& strName)
     const size_t nSlash = strName.find('/');
     const std::string strKind = strName.substr(0, nSlash);
     const int nMaps = nSlash == std::string::npos ? 0 : std::atoi(strName.c_str() + nSlash + 1);
+    if (strKind == "BM_NeighbourhoodLayout" || strKind == "BM_NeighbourhoodPaint")
+        return TimeNeighbourhood(strName, strKind == "BM_NeighbourhoodPaint", nMaps);
     if (nMaps <= 1)
     {
         PrintError(strName, "no such row");
