@@ -54,7 +54,12 @@ std::uint32_t IniEntry::CheckedSize(std::string_view text)
     return static_cast<std::uint32_t>(text.size());
 }
 
-IniEntry* IniSection::FindEntry(std::string key) const
+const IniEntry* IniSection::FindEntry(std::string key) const
+{
+    return m_Entries.Find(TrimView(key, NAME_BLANKS));
+}
+
+IniEntry* IniSection::FindEntry(std::string key)
 {
     return m_Entries.Find(TrimView(key, NAME_BLANKS));
 }
@@ -197,7 +202,12 @@ std::string_view IniDocument::Keep(std::string_view text)
     return {pCopy, text.size()};
 }
 
-IniSection* IniDocument::FindSection(std::string name) const
+const IniSection* IniDocument::FindSection(std::string name) const
+{
+    return m_Sections.Find(TrimView(name, NAME_BLANKS));
+}
+
+IniSection* IniDocument::FindSection(std::string name)
 {
     return m_Sections.Find(TrimView(name, NAME_BLANKS));
 }

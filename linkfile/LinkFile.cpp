@@ -9,6 +9,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -186,15 +187,16 @@ EdgePairs ReadPairs(const EdgeLines& lines, int nCount)
     return pairs;
 }
 
-// pRead, when given, is the document itself, which gives its memory back as soon as its text is
-// read: [List]'s entries go once the names are out, and the rest before the graph is built.
-LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
+// Document is const IniDocument to leave the document as it is, or IniDocument to consume it: it
+// then gives its memory back as soon as its text is read, [List]'s entries once the names are
+// out, and the rest before the graph is built.
+template <typename Document> LinkFile BuildLinkFile(Document& document)
 {
+    constexpr bool CONSUME = !std::is_const_v<Document>;
     // Each table is built in the pages the ones freed before it leave.
     const LargeBlockReuse reuse;
     LinkFile file;
-    // The document's own sections, which a read that consumes it empties through pRead.
-    IniSection* const pList = document.FindSection("List");
+    auto* const pList = document.FindSection("List");
     if (pList == nullptr)
     {
         file.status = LinkFileStatus::NoList;
@@ -207,7 +209,7 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
         file.status = LinkFileStatus::TooManyMaps;
         return file;
     }
-    IniSection* const pEdges = document.FindSection("Edges");
+    auto* const pEdges = document.FindSection("Edges");
     file.status = pEdges != nullptr ? LinkFileStatus::Complete : LinkFileStatus::NoEdges;
 
     // The names and the pairs come from sections apart: a large file's are read on two threads
@@ -221,10 +223,10 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
         file.names = std::move(names);
         file.absentNames = std::move(absentNames);
     };
-    const auto clearEntries = [pRead](IniSection* pSection)
+    const auto clearEntries = [&document](auto* pSection)
     {
-        if (pRead != nullptr)
-            pRead->ClearEntries(pSection);
+        if constexpr (CONSUME)
+            document.ClearEntries(pSection);
     };
     EdgePairs pairs;
     const auto readPairs = [&]
@@ -247,8 +249,8 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
         clearEntries(pList); // first, so that the tables of the pairs take its pages
         readPairs();
     }
-    if (pRead != nullptr)
-        pRead->Clear();
+    if constexpr (CONSUME)
+        document.Clear();
 
     file.pGraph = std::make_unique<SparseGraph>(false);
     file.pGraph->Reserve(nCount);
@@ -262,12 +264,12 @@ LinkFile BuildLinkFile(const IniDocument& document, IniDocument* pRead)
 
 LinkFile ReadLinkFile(const IniDocument& document)
 {
-    return BuildLinkFile(document, nullptr);
+    return BuildLinkFile(document);
 }
 
 LinkFile ReadLinkFile(IniDocument&& document)
 {
-    return BuildLinkFile(document, &document);
+    return BuildLinkFile(document);
 }
 
 namespace
