@@ -94,7 +94,7 @@ int CNeighbourhoodPicture::HitTest(CPoint point, const CRect& rect) const
 
 void CNeighbourhoodPicture::Draw(CBufferDC& dc, const CRect& rect,
                                  const std::function<std::wstring(int)>& name, int nFocus,
-                                 const Colours& colours) const
+                                 int nHover, const Colours& colours) const
 {
     dc.FillSolidRect(rect, colours.crWindow);
     const auto& maps = m_layout.Maps();
@@ -184,7 +184,8 @@ void CNeighbourhoodPicture::Draw(CBufferDC& dc, const CRect& rect,
             dc.Ellipse(at.x - r - 6, at.y - r - 6, at.x + r + 7, at.y + r + 7);
         }
 
-        std::wstring strLabel = bNamed || i == nFocus ? name(map.nMap) : std::wstring();
+        std::wstring strLabel =
+            bNamed || i == nFocus || i == nHover ? name(map.nMap) : std::wstring();
         if (map.nHidden > 0)
             strLabel += (strLabel.empty() ? L"+" : L" +") + std::to_wstring(map.nHidden);
         if (strLabel.empty())

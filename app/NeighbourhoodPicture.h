@@ -32,10 +32,12 @@ public:
     const std::vector<int>& Route() const { return m_route; }
     const NeighbourhoodLayout& Layout() const { return m_layout; }
 
-    // Draws into rect of dc; nFocus is the position in Layout().Maps() of the focus mark, -1 for
-    // none. name(nMap) gives a map's name.
+    // Draws into rect of dc; nFocus is the position in Layout().Maps() of the focus mark and nHover
+    // that of the map under the pointer, whose name shows, each -1 for none. name(nMap) gives a
+    // map's name.
     void Draw(CBufferDC& dc, const CRect& rect, const std::function<std::wstring(int)>& name,
-              int nFocus = -1, const Colours& colours = Colours::FromSystem()) const;
+              int nFocus = -1, int nHover = -1,
+              const Colours& colours = Colours::FromSystem()) const;
 
     // The pixel centre in rect of the map at nAt of Layout().Maps().
     CPoint PositionOf(int nAt, const CRect& rect) const;

@@ -49,7 +49,7 @@ TEST(NeighbourhoodPicture, RouteIsHighlightedAndNamesAreWritten)
 
     const CRect rect(0, 0, 400, 400);
     CBufferDC dc(nullptr, rect.Width(), rect.Height());
-    picture.Draw(dc, rect, Name, -1, COLOURS);
+    picture.Draw(dc, rect, Name, -1, -1, COLOURS);
 
     auto midpoint = [&](int nFirstMap, int nSecondMap)
     {
@@ -86,7 +86,7 @@ TEST(NeighbourhoodPicture, WithoutARouteNamesAreInTheTextColour)
     picture.Build(graph, 0, 2);
     const CRect rect(0, 0, 300, 300);
     CBufferDC dc(nullptr, rect.Width(), rect.Height());
-    picture.Draw(dc, rect, Name, 1, COLOURS);
+    picture.Draw(dc, rect, Name, 1, -1, COLOURS);
     EXPECT_EQ(Count(dc, rect, COLOURS.crHighlight), 0);
     const CPoint centre = picture.PositionOf(0, rect);
     const CSize extent = dc.GetTextExtent(Name(0));
