@@ -34,6 +34,8 @@ public:
     // The next control in tab order after pCtl (the first when null), wrapping around.
     CWnd* GetNextDlgTabItem(CWnd* pCtl, BOOL bPrevious = FALSE) const;
     DWORD GetStyle() const;
+    // The window that owns this top-level window, or null.
+    CWnd* GetOwner() const;
 
     // Client rectangle in pixels at (0, 0); window rectangle in screen pixels.
     void GetClientRect(LPRECT lpRect) const;
@@ -93,7 +95,11 @@ public:
     // Builds the window, runs OnInitDialog and the modal loop; IDOK, IDCANCEL or what EndDialog
     // was given; -1 when the window could not be built.
     virtual INT_PTR DoModal();
-    // Builds and shows the window without a modal loop (a modeless dialog).
+    // Builds and shows the window without a modal loop (a modeless dialog). With a parent it is
+    // owned by it: it stays above its owner, goes when the owner goes, and works by keyboard as
+    // any dialog does while the owner's modal loop runs. It closes itself with DestroyWindow,
+    // from one of its own handlers if need be (OnOK, OnCancel); the object outlives its window
+    // and Create may build the window again.
     BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
 

@@ -182,7 +182,8 @@ INT_PTR CALLBACK LayerDialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM 
     return static_cast<INT_PTR>(AfxCallWndProc(pDialog, WM_INITDIALOG, wParam, lParam));
 }
 
-void CentreOnScreen(HWND hDlg)
+// Centred on its owner when it has one, else on the screen; kept inside the work area.
+void CentreDialog(HWND hDlg)
 {
     RECT rcDialog{};
     ::GetWindowRect(hDlg, &rcDialog);
@@ -194,12 +195,17 @@ void CentreOnScreen(HWND hDlg)
         rcArea = info.rcWork;
     else
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0);
+    RECT rcCentre = rcArea;
+    if (HWND hOwner = ::GetWindow(hDlg, GW_OWNER); hOwner != nullptr && ::IsWindowVisible(hOwner))
+        ::GetWindowRect(hOwner, &rcCentre);
     const int cx = static_cast<int>(rcDialog.right - rcDialog.left);
     const int cy = static_cast<int>(rcDialog.bottom - rcDialog.top);
-    const int x = static_cast<int>(rcArea.left) +
-                  std::max(0, static_cast<int>(rcArea.right - rcArea.left - cx) / 2);
-    const int y = static_cast<int>(rcArea.top) +
-                  std::max(0, static_cast<int>(rcArea.bottom - rcArea.top - cy) / 2);
+    const int nLeft = static_cast<int>(rcArea.left);
+    const int nTop = static_cast<int>(rcArea.top);
+    const int x = std::clamp(static_cast<int>(rcCentre.left + rcCentre.right - cx) / 2, nLeft,
+                             std::max(nLeft, static_cast<int>(rcArea.right) - cx));
+    const int y = std::clamp(static_cast<int>(rcCentre.top + rcCentre.bottom - cy) / 2, nTop,
+                             std::max(nTop, static_cast<int>(rcArea.bottom) - cy));
     ::SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 } // namespace
@@ -338,6 +344,11 @@ DWORD CWnd::GetStyle() const
     if (IsListView(m_hWnd))
         dwStyle &= ~static_cast<DWORD>(LVS_OWNERDATA);
     return dwStyle;
+}
+
+CWnd* CWnd::GetOwner() const
+{
+    return m_hWnd != nullptr ? AfxWndFromHandle(::GetWindow(m_hWnd, GW_OWNER)) : nullptr;
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const
@@ -508,9 +519,9 @@ BOOL CDialog::CreateFromTemplate(bool bModal)
     if (m_hWnd == nullptr)
         return FALSE; // the dialog was destroyed while it started
     AnnotateAccessibleNames(hDlg, *pTemplate);
-    // Placed at the top left corner by its template, the dialog is centred on the screen.
+    // Placed at the top left corner by its template, the dialog is centred.
     if (pTemplate->x == 0 && pTemplate->y == 0)
-        CentreOnScreen(hDlg);
+        CentreDialog(hDlg);
     if (bVisible && !::IsWindowVisible(hDlg))
         ::ShowWindow(hDlg, bModal ? SW_SHOWNORMAL : SW_SHOW);
     return TRUE;

@@ -2,6 +2,7 @@
 
 #include "platform/Input.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
@@ -15,6 +16,34 @@ std::vector<CDialogWindow*>& LiveDialogs()
 {
     static std::vector<CDialogWindow*> s_dialogs;
     return s_dialogs;
+}
+
+// Retired dialogs waiting to be deleted; one deleted meanwhile with its owner leaves the list.
+std::vector<CDialogWindow*>& RetiredDialogs()
+{
+    static std::vector<CDialogWindow*> s_dialogs;
+    return s_dialogs;
+}
+
+void Erase(std::vector<CDialogWindow*>& dialogs, CDialogWindow* pDialog)
+{
+    dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), pDialog), dialogs.end());
+}
+
+void DeleteWhenIdle(CDialogWindow* pDialog)
+{
+    wxTheApp->CallAfter(
+        [pDialog]
+        {
+            auto& retired = RetiredDialogs();
+            if (std::find(retired.begin(), retired.end(), pDialog) == retired.end())
+                return;
+            // A handler that closed its dialog and then opened a modal box is still running.
+            if (pDialog->IsDispatching())
+                DeleteWhenIdle(pDialog);
+            else
+                delete pDialog;
+        });
 }
 
 long FrameStyle(DWORD dwStyle)
@@ -56,14 +85,27 @@ CDialogWindow::~CDialogWindow()
 {
     Detach();
     m_children.clear();
-    auto& dialogs = LiveDialogs();
-    dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
+    Erase(LiveDialogs(), this);
+    Erase(RetiredDialogs(), this);
 }
 
 CDialogWindow* CDialogWindow::Active()
 {
     const auto& dialogs = LiveDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+    {
+        if ((*it)->IsShown() && (*it)->IsActive())
+            return *it;
+    }
     return dialogs.empty() ? nullptr : dialogs.back();
+}
+
+void CDialogWindow::Retire()
+{
+    Erase(LiveDialogs(), this);
+    RetiredDialogs().push_back(this);
+    Hide();
+    DeleteWhenIdle(this);
 }
 
 void CDialogWindow::Detach()

@@ -84,11 +84,17 @@ public:
     // Cuts the tie to the C++ object before the window goes away.
     void Detach();
     bool IsRunningModal() const { return m_bModal; }
+    // Whether one of its handlers is running now.
+    bool IsDispatching() const { return m_nDispatching > 0; }
+    // Hides the window and deletes it once its handlers have returned: a modeless dialog that
+    // closes itself from one of them.
+    void Retire();
     int RunModal();
     int GetEndResult() const { return m_nEndResult; }
     void EndWith(int nResult);
 
-    // The most recently built dialog that still exists; message boxes are owned by it.
+    // The dialog that has the focus, else the most recently built one that still stands; message
+    // boxes are owned by it.
     static CDialogWindow* Active();
 
 private:

@@ -151,6 +151,14 @@ DWORD CWnd::GetStyle() const
     return dwStyle;
 }
 
+CWnd* CWnd::GetOwner() const
+{
+    if (m_hWnd == nullptr || m_hWnd->kind != AfxWindow::Kind::Dialog)
+        return nullptr;
+    AfxWindow* pOwner = AfxFindWindow(m_hWnd->pWindow->GetParent());
+    return pOwner != nullptr ? pOwner->Object() : nullptr;
+}
+
 void CWnd::GetClientRect(LPRECT lpRect) const
 {
     *lpRect = RECT{0, 0, 0, 0};
@@ -309,8 +317,12 @@ BOOL CWnd::DestroyWindow()
     auto* pDialog = static_cast<CDialogWindow*>(m_hWnd->pWindow);
     IconsOfWindows().erase(m_hWnd);
     pDialog->Detach();
-    delete pDialog;
     m_hWnd = nullptr;
+    // Closed from one of its own handlers, the toolkit window must outlive that handler.
+    if (pDialog->IsDispatching() && !pDialog->IsRunningModal())
+        pDialog->Retire();
+    else
+        delete pDialog;
     return TRUE;
 }
 
