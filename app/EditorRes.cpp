@@ -53,7 +53,7 @@ const DialogTemplate NEIGHBOURHOOD_DIALOG = {
     0,
     300,
     240,
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
     0,
     L"Neighbourhood - Quillmere",
     8,
