@@ -311,6 +311,10 @@ BOOL CNeighbourhoodDlg::PreTranslateMessage(MSG* pMsg)
     if (maps.empty())
         return CDialog::PreTranslateMessage(pMsg);
     const NeighbourhoodMap& focus = maps[static_cast<std::size_t>(m_nFocus)];
+    // Any other key ends a name being typed.
+    const bool bLetter = (nKey >= 'A' && nKey <= 'Z') || (nKey >= '0' && nKey <= '9');
+    if (!bLetter)
+        m_strTyped.clear();
     switch (nKey)
     {
     case VK_LEFT:
@@ -362,7 +366,7 @@ BOOL CNeighbourhoodDlg::PreTranslateMessage(MSG* pMsg)
     default:
         break;
     }
-    if ((nKey >= 'A' && nKey <= 'Z') || (nKey >= '0' && nKey <= '9'))
+    if (bLetter)
     {
         TypeAhead(static_cast<wchar_t>(nKey));
         return TRUE;

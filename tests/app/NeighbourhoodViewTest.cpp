@@ -58,7 +58,10 @@ protected:
     }
     BOOL Key(UINT nKey)
     {
-        MSG msg{View()->m_hWnd, WM_KEYDOWN, nKey, 0};
+        MSG msg{};
+        msg.hwnd = View()->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = nKey;
         return static_cast<CWnd*>(View())->PreTranslateMessage(&msg);
     }
     int FocusedMap()
