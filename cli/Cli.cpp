@@ -6,6 +6,7 @@
 #include "cli/NeighbourhoodSvg.h"
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
+#include "linkfile/MapSearch.h"
 
 #include <CLI/CLI.hpp>
 
@@ -164,6 +165,18 @@ int Connections(const std::string& strIn, int nMap, std::ostream& out, std::ostr
     return CLI_OK;
 }
 
+int Find(const std::string& strIn, const std::string& strText, std::ostream& out, std::ostream& err)
+{
+    LinkFile file;
+    if (const int nOpen = OpenLinkFile(strIn, file, err); !IsOpen(nOpen))
+        return nOpen;
+    const MapSearchIndex index(static_cast<int>(file.names.size()),
+                               [&file](int i) { return file.names[static_cast<std::size_t>(i)]; });
+    for (const std::int32_t nMap : FindMaps(index, strText).maps)
+        out << nMap << '\t' << PrintableText(file.names[static_cast<std::size_t>(nMap)]) << '\n';
+    return CLI_OK;
+}
+
 int Check(const std::string& strIn, std::ostream& out, std::ostream& err)
 {
     ByteBuffer bytes;
@@ -274,6 +287,14 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
         ->required()
         ->type_name("INT");
 
+    std::string strText;
+    CLI::App* pFind = app.add_subcommand(
+        "find", "Print the maps whose names hold TEXT, in the order the editor's Find map lists "
+                "them, one \"index<TAB>name\" line each.");
+    addIn(pFind);
+    pFind->add_option("TEXT", strText, "Any part of a name, letter case ignored, or a map index.")
+        ->required();
+
     CLI::App* pCheck = app.add_subcommand(
         "check", "Print everything wrong or suspicious in IN; exit 1 when there is anything.");
     addIn(pCheck);
@@ -296,7 +317,7 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
         ->type_name("OUT");
 
     // CLI11 would only say that a subcommand is required.
-    const CLI::App* const commands[] = {pNormalize, pRoute, pConnections,
+    const CLI::App* const commands[] = {pNormalize, pRoute, pConnections, pFind,
                                         pCheck,     pDot,   pNeighbourhood};
     if (argc > 1 && argv[1][0] != '-' &&
         std::none_of(std::begin(commands), std::end(commands),
@@ -304,7 +325,7 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
     {
         return UsageError(err, std::string("Unknown subcommand \"") + argv[1] +
                                    "\"; the subcommands are normalize, route, connections, "
-                                   "check, dot and neighbourhood.");
+                                   "find, check, dot and neighbourhood.");
     }
     try
     {
@@ -340,6 +361,8 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
         }
         if (pNormalize->parsed())
             return Normalize(strIn, strOut, err);
+        if (pFind->parsed())
+            return Find(strIn, strText, out, err);
         if (pCheck->parsed())
             return Check(strIn, out, err);
         return Dot(strIn, out, err);

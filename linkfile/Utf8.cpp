@@ -58,12 +58,14 @@ bool IsWellFormedUtf8(std::string_view bytes)
     {
         // Runs of ASCII, the bulk of most names, eight bytes at a time.
         std::uint64_t nWord = 0;
-        while (bytes.size() - i >= sizeof nWord &&
-               (std::memcpy(&nWord, bytes.data() + i, sizeof nWord), (nWord & ASCII_HIGH_BITS) == 0))
+        while (
+            bytes.size() - i >= sizeof nWord &&
+            (std::memcpy(&nWord, bytes.data() + i, sizeof nWord), (nWord & ASCII_HIGH_BITS) == 0))
             i += sizeof nWord;
         if (i == bytes.size())
             break;
-        const utf8_detail::LeadByte kind = utf8_detail::Classify(static_cast<unsigned char>(bytes[i]));
+        const utf8_detail::LeadByte kind =
+            utf8_detail::Classify(static_cast<unsigned char>(bytes[i]));
         if (kind.nLength == 0 || bytes.size() - i < static_cast<std::size_t>(kind.nLength))
             return false;
         if (kind.nLength > 1)

@@ -30,6 +30,10 @@ LABELS = {
     "BM_NeighbourhoodLayout/3": "neighbourhood of a 100,000 hub, layout, depth 3",
     "BM_NeighbourhoodPaint/2": "neighbourhood of a 100,000 hub, one paint, depth 2",
     "BM_NeighbourhoodPaint/3": "neighbourhood of a 100,000 hub, one paint, depth 3",
+    "BM_FindMaps/1000000/1": "Find map, 1 character typed, 1,000,000 maps",
+    "BM_FindMaps/1000000/2": "Find map, 2 characters typed, 1,000,000 maps",
+    "BM_FindMaps/1000000/5": "Find map, 5 characters typed, 1,000,000 maps",
+    "BM_FindFoldNames/1000000": "Find map's first search: names folded",
 }
 COUNTER_FIGURES = {"BM_MemoryAfterOpen": ("resident_MiB", "MiB")}
 

@@ -49,6 +49,9 @@ for file in world.ini missing-list.ini missing-edges.ini "Karté 漢字.ini" wor
     compare "$tag.dot" dot "$file"
     compare "$tag.connections" connections "$file" 2
     compare "$tag.neighbourhood" neighbourhood "$file" 2 --svg SVG
+    for text in a 12 "ST" "Ö" "漢"; do
+        compare "$tag.find-$text" find "$file" "$text"
+    done
 done
 for depth in 1 3; do
     compare "world.neighbourhood.$depth" neighbourhood world.ini 22 --depth $depth --svg SVG

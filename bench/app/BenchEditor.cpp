@@ -4,6 +4,7 @@
 // measure includes handing the changes to the toolkit.
 #include "bench/common/BenchWorld.h"
 #include "bench/common/EditorBench.h"
+#include "bench/common/FindBench.h"
 #include "bench/common/FreshProcess.h"
 #include "bench/common/NeighbourhoodBench.h"
 #include "linkfile/LinkFile.h"
@@ -306,6 +307,40 @@ void BM_NeighbourhoodPaint(benchmark::State& state)
     state.counters["drawn"] = static_cast<double>(picture.Layout().Maps().size());
 }
 BENCHMARK(BM_NeighbourhoodPaint)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Find map: the matches of a text typed into the dialog, 1, 2 and 5 characters, on the
+// million-map world; the names are folded once before (the first search of a world does that).
+void BM_FindMaps(benchmark::State& state)
+{
+    const MapSearchIndex& index = FindBenchIndex(static_cast<int>(state.range(0)));
+    const std::string_view text = FindBenchText(static_cast<int>(state.range(1)));
+    std::size_t nFound = 0;
+    for (auto _ : state)
+    {
+        const MapSearchResult result = FindMaps(index, text);
+        nFound = result.maps.size();
+        benchmark::DoNotOptimize(result.maps.data());
+    }
+    state.counters["found"] = static_cast<double>(nFound);
+}
+BENCHMARK(BM_FindMaps)
+    ->Args({1000000, 1})
+    ->Args({1000000, 2})
+    ->Args({1000000, 5})
+    ->Unit(benchmark::kMillisecond);
+
+// What the first search of a world pays on top: every name folded once.
+void BM_FindFoldNames(benchmark::State& state)
+{
+    const BenchWorld world = MakeScatteredWorld(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        MapSearchIndex index(
+            static_cast<int>(world.names.size()),
+            [&world](int i) { return std::string_view(world.names[static_cast<std::size_t>(i)]); });
+        benchmark::DoNotOptimize(index.size());
+    }
+}
+BENCHMARK(BM_FindFoldNames)->Arg(1000000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -10,7 +10,10 @@
 //   BM_RouteBoxOfAChain/<maps>     Path Finder end to end of a chain, until the box is drawn
 //   BM_NeighbourhoodLayout/<depth> the neighbourhood view's layout around a hub of 100,000
 //   BM_NeighbourhoodPaint/<depth>  one paint of that picture, off screen and ready to copy
+//   BM_FindMaps/<maps>/<typed>     Find map's matches of a text of 1 to 5 characters
+//   BM_FindFoldNames/<maps>        the folding of every name that a world's first search pays
 #include "bench/common/EditorBench.h"
+#include "bench/common/FindBench.h"
 #include "bench/common/NeighbourhoodBench.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
@@ -41,6 +44,8 @@ const char* const DEFAULT_ROWS[] = {
     "BM_DeleteSelectedRows/20000/0", "BM_DeleteSelectedRows/100000/0", "BM_RouteBoxOfAChain/50000",
     "BM_NeighbourhoodLayout/1",      "BM_NeighbourhoodLayout/2",       "BM_NeighbourhoodLayout/3",
     "BM_NeighbourhoodPaint/2",       "BM_NeighbourhoodPaint/3",
+    "BM_FindMaps/1000000/1",         "BM_FindMaps/1000000/2",          "BM_FindMaps/1000000/5",
+    "BM_FindFoldNames/1000000",
 };
 
 double ProcessCpuSeconds()
@@ -368,6 +373,35 @@ bool TimeNeighbourhood(const std::string& strName, bool bPaint, int nDepth)
         strName, [&] { picture.Build(graph, NEIGHBOURHOOD_HUB, nDepth); }, strDrawn);
 }
 
+bool TimeFind(const std::string& strName, int nMaps, int nTyped)
+{
+    const MapSearchIndex& index = FindBenchIndex(nMaps);
+    std::size_t nFound = 0;
+    double dWallMs = 0;
+    double dCpuMs = 0;
+    const int nRuns = TimeRuns([&] { nFound = FindMaps(index, FindBenchText(nTyped)).maps.size(); },
+                               dWallMs, dCpuMs);
+    PrintRow(strName, dWallMs, dCpuMs, nRuns, "found=" + std::to_string(nFound));
+    return true;
+}
+
+bool TimeFoldNames(const std::string& strName, int nMaps)
+{
+    const BenchWorld world = MakeScatteredWorld(nMaps);
+    double dWallMs = 0;
+    double dCpuMs = 0;
+    const int nRuns = TimeRuns(
+        [&]
+        {
+            const MapSearchIndex index(
+                nMaps, [&world](int i)
+                { return std::string_view(world.names[static_cast<std::size_t>(i)]); });
+        },
+        dWallMs, dCpuMs);
+    PrintRow(strName, dWallMs, dCpuMs, nRuns, "maps=" + std::to_string(nMaps));
+    return true;
+}
+
 // "BM_OpenLinkFile/100000/0" and its kind of row: the name before the first slash, the number
 // after.
 bool RunRow(const std::string& strName)
@@ -390,6 +424,10 @@ bool RunRow(const std::string& strName)
         return TimeRouteBox(strName, nMaps);
     if (strKind == "BM_MemoryAfterOpen")
         return MemoryAfterOpen(strName, nMaps);
+    if (strKind == "BM_FindMaps")
+        return TimeFind(strName, nMaps, std::atoi(strName.c_str() + strName.rfind('/') + 1));
+    if (strKind == "BM_FindFoldNames")
+        return TimeFoldNames(strName, nMaps);
     PrintError(strName, "no such row");
     return false;
 }

@@ -157,6 +157,7 @@ TEST_F(CliFiles, OpenFailuresStopEverySubcommand)
         const std::vector<std::string> commands[] = {{"normalize", input.path, out},
                                                      {"route", input.path, "0", "0"},
                                                      {"connections", input.path, "1"},
+                                                     {"find", input.path, "a"},
                                                      {"dot", input.path},
                                                      {"neighbourhood", input.path, "1"}};
         for (const std::vector<std::string>& args : commands)
@@ -227,10 +228,9 @@ TEST_F(CliFiles, MessagesNameTheSubcommandTheEmptyWorldAndTheCount)
 {
     const CliRun unknown = RunCliWith({"frobnicate", Example("world.ini")});
     EXPECT_EQ(unknown.nExit, CLI_USAGE);
-    EXPECT_EQ(unknown.err,
-              "Unknown subcommand \"frobnicate\"; the subcommands are normalize, "
-              "route, connections, check, dot and neighbourhood.\nRun with --help for more "
-              "information.\n");
+    EXPECT_EQ(unknown.err, "Unknown subcommand \"frobnicate\"; the subcommands are normalize, "
+                           "route, connections, find, check, dot and neighbourhood.\nRun with "
+                           "--help for more information.\n");
 
     const std::string empty = File("empty.ini", "[List]\nCount=0\n[Edges]\n");
     const CliRun noMaps = RunCliWith({"connections", empty, "1"});
@@ -384,6 +384,32 @@ TEST_F(CliFiles, ConnectionsListsRowsAsTheEditorInsertsThem)
               "22\tNordheim \xC3\x98st\t23\tBr\xC3\xBBl\xC3\xA9\x65 Hollow\n"
               "22\tNordheim \xC3\x98st\t20\tStarfall Ridge\n");
     EXPECT_EQ(RunCliWith({"connections", Example("missing-edges.ini"), "1"}).nExit, CLI_OK);
+}
+
+TEST_F(CliFiles, FindListsMatchesBestFirstOneLineEach)
+{
+    const std::string in = File("mills.ini", "[List]\nCount=5\n0_name=Windmill\n1_name=MILL\n"
+                                             "2_name=Old mill\n3_name=Mill\tstone\n"
+                                             "4_name=Mill\xFF\n[Edges]\n");
+    struct Case
+    {
+        std::string text;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"mill", "1\tMILL\n3\tMill\xE2\x90\x89stone\n4\tMill\xEF\xBF\xBD\n2\tOld mill\n"
+                 "0\tWindmill\n"},
+        {"3", "3\tMill\xE2\x90\x89stone\n"},
+        {"nothing", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const CliRun run = RunCliWith({"find", in, c.text});
+        EXPECT_EQ(run.nExit, CLI_OK) << c.text;
+        EXPECT_EQ(run.out, c.out) << c.text;
+        EXPECT_EQ(run.err, "") << c.text;
+    }
+    EXPECT_EQ(RunCliWith({"find", in}).nExit, CLI_USAGE);
 }
 
 TEST_F(CliFiles, DotDrawsEveryMapAndEachConnectionOnce)
