@@ -317,7 +317,7 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
         ->type_name("OUT");
 
     // CLI11 would only say that a subcommand is required.
-    const CLI::App* const commands[] = {pNormalize, pRoute, pConnections, pFind,
+    const CLI::App* const commands[] = {pNormalize, pRoute, pConnections,  pFind,
                                         pCheck,     pDot,   pNeighbourhood};
     if (argc > 1 && argv[1][0] != '-' &&
         std::none_of(std::begin(commands), std::end(commands),

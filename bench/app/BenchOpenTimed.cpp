@@ -43,9 +43,8 @@ const char* const DEFAULT_ROWS[] = {
     "BM_MemoryAfterOpen/1000000",    "BM_OpenLinkFile/100000/0",       "BM_OpenLinkFile/1000000/0",
     "BM_DeleteSelectedRows/20000/0", "BM_DeleteSelectedRows/100000/0", "BM_RouteBoxOfAChain/50000",
     "BM_NeighbourhoodLayout/1",      "BM_NeighbourhoodLayout/2",       "BM_NeighbourhoodLayout/3",
-    "BM_NeighbourhoodPaint/2",       "BM_NeighbourhoodPaint/3",
-    "BM_FindMaps/1000000/1",         "BM_FindMaps/1000000/2",          "BM_FindMaps/1000000/5",
-    "BM_FindFoldNames/1000000",
+    "BM_NeighbourhoodPaint/2",       "BM_NeighbourhoodPaint/3",        "BM_FindMaps/1000000/1",
+    "BM_FindMaps/1000000/2",         "BM_FindMaps/1000000/5",          "BM_FindFoldNames/1000000",
 };
 
 double ProcessCpuSeconds()
