@@ -1,4 +1,4 @@
-// Drawing with GDI at twice the picture's size, halved with HALFTONE when it is shown. Text uses
+// Drawing with GDI at twice the picture's size, halved by averaging when it is shown. Text uses
 // the window's own font (GDI+ font families are missing under Wine, and text then silently is).
 #include "platform/Drawing.h"
 
@@ -75,6 +75,8 @@ struct CBufferDC::Picture
     DibSurface small;
     HFONT hFont = nullptr;
     bool bReady = false;
+    // Drawn on since the small picture was last worked out.
+    bool bDirty = true;
     HDC Large() const { return bReady ? large.hDC : nullptr; }
     ~Picture()
     {
@@ -145,6 +147,7 @@ void CBufferDC::MoveTo(int x, int y)
 
 void CBufferDC::LineTo(int x, int y)
 {
+    m_pPicture->bDirty = true;
     HDC hDC = m_pPicture->Large();
     if (hDC != nullptr)
     {
@@ -157,6 +160,7 @@ void CBufferDC::LineTo(int x, int y)
 
 void CBufferDC::Ellipse(int x1, int y1, int x2, int y2)
 {
+    m_pPicture->bDirty = true;
     HDC hDC = m_pPicture->Large();
     if (hDC == nullptr)
         return;
@@ -172,6 +176,7 @@ void CBufferDC::Ellipse(int x1, int y1, int x2, int y2)
 
 void CBufferDC::FillSolidRect(const RECT& rect, COLORREF crColor)
 {
+    m_pPicture->bDirty = true;
     HDC hDC = m_pPicture->Large();
     if (hDC == nullptr)
         return;
@@ -184,6 +189,7 @@ void CBufferDC::FillSolidRect(const RECT& rect, COLORREF crColor)
 
 void CBufferDC::TextOut(int x, int y, const std::wstring& strText)
 {
+    m_pPicture->bDirty = true;
     HDC hDC = m_pPicture->Large();
     if (hDC == nullptr)
         return;
@@ -201,18 +207,35 @@ CSize CBufferDC::GetTextExtent(const std::wstring& strText)
     return {(size.cx + SCALE - 1) / SCALE, (size.cy + SCALE - 1) / SCALE};
 }
 
+// Halves the picture by averaging each 2 by 2 block; StretchBlt's HALFTONE does not average
+// under Wine. Only what was drawn since the last time is worked out again.
 void CBufferDC::Resolve()
 {
-    HDC hLarge = m_pPicture->Large();
-    HDC hSmall = m_pPicture->small.hDC;
-    if (hLarge == nullptr)
+    if (m_pPicture->Large() == nullptr || !m_pPicture->bDirty)
         return;
     ::GdiFlush();
-    ::SetStretchBltMode(hSmall, HALFTONE);
-    ::SetBrushOrgEx(hSmall, 0, 0, nullptr);
-    ::StretchBlt(hSmall, 0, 0, m_nWidth, m_nHeight, hLarge, 0, 0, m_nWidth * SCALE,
-                 m_nHeight * SCALE, SRCCOPY);
-    ::GdiFlush();
+    const std::uint32_t* pLarge = m_pPicture->large.pBits;
+    auto* pSmall = const_cast<std::uint32_t*>(m_pPicture->small.pBits);
+    const auto nLargeWidth = static_cast<std::size_t>(m_nWidth) * SCALE;
+    for (int y = 0; y < m_nHeight; ++y)
+    {
+        const std::uint32_t* pRow = pLarge + static_cast<std::size_t>(y) * SCALE * nLargeWidth;
+        for (int x = 0; x < m_nWidth; ++x)
+        {
+            const std::uint32_t* p = pRow + static_cast<std::size_t>(x) * SCALE;
+            const std::uint32_t q[4] = {p[0], p[1], p[nLargeWidth], p[nLargeWidth + 1]};
+            std::uint32_t nPixel = 0;
+            for (int nShift = 0; nShift < 24; nShift += 8)
+            {
+                const std::uint32_t nSum = ((q[0] >> nShift) & 0xFF) + ((q[1] >> nShift) & 0xFF) +
+                                           ((q[2] >> nShift) & 0xFF) + ((q[3] >> nShift) & 0xFF);
+                nPixel |= ((nSum + 2) / 4) << nShift;
+            }
+            pSmall[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) +
+                   static_cast<std::size_t>(x)] = nPixel;
+        }
+    }
+    m_pPicture->bDirty = false;
 }
 
 void CBufferDC::Present(CDC* pTarget, int x, int y)
