@@ -1,6 +1,8 @@
 #include "app/EditorDlg.h"
 
+#include "ai/RouteSearch.h"
 #include "ai/RouteShortening.h"
+#include "app/NeighbourhoodDlg.h"
 #include "ini/IniDocument.h"
 #include "linkfile/LinkFile.h"
 #include "memory/LargeBlock.h"
@@ -24,6 +26,7 @@ ACCEL EDITOR_ACCELERATORS[] = {
     {FVIRTKEY | FCONTROL | FSHIFT, 'Z', ID_EDIT_REDO},
     {FVIRTKEY | FCONTROL, 'O', IDC_OPEN},
     {FVIRTKEY | FCONTROL, 'S', IDC_SAVE},
+    {FVIRTKEY | FCONTROL, 'M', ID_VIEW_NEIGHBOURHOOD},
 };
 } // namespace
 
@@ -39,6 +42,7 @@ ON_BN_CLICKED(IDC_DELETE, &CEditorDlg::OnDelete)
 ON_BN_CLICKED(IDC_PATH_FINDER, &CEditorDlg::OnPathFinder)
 ON_COMMAND(ID_EDIT_UNDO, &CEditorDlg::OnEditUndo)
 ON_COMMAND(ID_EDIT_REDO, &CEditorDlg::OnEditRedo)
+ON_COMMAND(ID_VIEW_NEIGHBOURHOOD, &CEditorDlg::OnViewNeighbourhood)
 ON_WM_CONTEXTMENU()
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_OPEN_AT_START, &CEditorDlg::OnOpenAtStart)
@@ -103,6 +107,10 @@ CEditorDlg::CEditorDlg(CWnd* pParent)
 
 CEditorDlg::~CEditorDlg()
 {
+    // The view goes first: it reads the graph and the lists.
+    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
+        m_pNeighbourhood->DestroyWindow();
+    m_pNeighbourhood.reset();
     // The history stops recording before the graph goes.
     m_history.Clear();
     DestroyAcceleratorTable(m_hAccel);
@@ -215,6 +223,7 @@ BOOL CEditorDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
         {
             dlg.m_history.EndStep(nMap);
             dlg.UpdateTitle();
+            dlg.UpdateNeighbourhood();
         }
     };
     m_history.BeginStep(*m_pGraph);
@@ -287,6 +296,8 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
     m_cbFrom.ResetContent();
     m_cbTo.ResetContent();
     m_strPathName.clear();
+    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
+        m_pNeighbourhood->SetRoute({});
     if (file.status == LinkFileStatus::NoList)
     {
         UpdateTitle();
@@ -307,6 +318,7 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
         m_cbTo.AddString(strText);
     }
     UpdateTitle();
+    UpdateNeighbourhood();
     if (file.status == LinkFileStatus::NoEdges)
         AfxMessageBox(L"Cannot read [Edges] section.");
     return TRUE;
@@ -432,6 +444,8 @@ void CEditorDlg::OnContextMenu(CWnd* pWnd, CPoint point)
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING | (m_lvEdges.GetSelectedCount() > 0 ? MF_ENABLED : MF_GRAYED),
                     IDC_DELETE, L"&Delete\tDel");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, ID_VIEW_NEIGHBOURHOOD, L"&Neighbourhood\tCtrl+M");
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 
@@ -477,12 +491,18 @@ void CEditorDlg::OnPathFinder()
                                                    m_cbFrom.GetLBText(nMap, strMapName);
                                                    return AfxWideToUtf8(strMapName);
                                                });
+    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
+    {
+        const RouteSearch search(*m_pGraph, m_nFrom, m_nTo);
+        m_pNeighbourhood->SetRoute(search.RouteToTarget());
+    }
     AfxMessageBox(AfxUtf8ToWide(strText).c_str());
 }
 
 void CEditorDlg::OnSelchangeFrom()
 {
     UpdateData(TRUE);
+    UpdateNeighbourhood();
     if (m_nFrom <= 0 || m_pGraph == nullptr || m_nFrom >= m_pGraph->NodeSlotCount())
         return;
     m_lvEdges.DeleteAllItems();
@@ -542,4 +562,50 @@ void CEditorDlg::OnDelete()
             m_pGraph->RemoveEdge(nFrom, nTo);
         m_lvEdges.DeleteItem(nRow);
     }
+}
+
+std::wstring CEditorDlg::MapNameOf(int nMap) const
+{
+    return MapName(m_cbFrom, nMap);
+}
+
+void CEditorDlg::ChooseFrom(int nMap)
+{
+    if (nMap < 0 || nMap >= m_cbFrom.GetCount())
+        return;
+    m_cbFrom.SetCurSel(nMap);
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+}
+
+void CEditorDlg::ChooseTo(int nMap)
+{
+    if (nMap < 0 || nMap >= m_cbTo.GetCount())
+        return;
+    m_cbTo.SetCurSel(nMap);
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TO, CBN_SELCHANGE), 0);
+}
+
+void CEditorDlg::ConnectMaps(int nFrom, int nTo)
+{
+    ChooseFrom(nFrom);
+    ChooseTo(nTo);
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD, BN_CLICKED), 0);
+}
+
+void CEditorDlg::OnViewNeighbourhood()
+{
+    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
+    {
+        m_pNeighbourhood->DestroyWindow();
+        return;
+    }
+    if (m_pNeighbourhood == nullptr)
+        m_pNeighbourhood = std::make_unique<CNeighbourhoodDlg>(this);
+    m_pNeighbourhood->Open();
+}
+
+void CEditorDlg::UpdateNeighbourhood()
+{
+    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
+        m_pNeighbourhood->Follow();
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+class CNeighbourhoodDlg;
+
 class CEditorDlg : public CDialog
 {
 public:
@@ -29,6 +31,15 @@ public:
 
     // A file to open as soon as the dialog is up, exactly as Open would; set before DoModal.
     void OpenAtStart(const std::wstring& strPathName) { m_strOpenAtStart = strPathName; }
+
+    // What the neighbourhood view reads and does: it acts as the user would in the lists and
+    // with Add, so every rule of theirs holds.
+    const SparseGraph* GetGraph() const { return m_pGraph.get(); }
+    int GetFromMap() const { return m_nFrom; }
+    std::wstring MapNameOf(int nMap) const;
+    void ChooseFrom(int nMap);
+    void ChooseTo(int nMap);
+    void ConnectMaps(int nFrom, int nTo);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -52,6 +63,10 @@ protected:
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg LRESULT OnOpenAtStart(WPARAM wParam, LPARAM lParam);
+    // Opens the neighbourhood view, or closes it when it is open.
+    afx_msg void OnViewNeighbourhood();
+    // Tells the view, when it is open, that the graph or the From map changed.
+    void UpdateNeighbourhood();
 
     // Asks whether unsaved changes are to be saved first; FALSE when the user stays (Cancel, or
     // a save that wrote nothing).
@@ -82,6 +97,7 @@ protected:
     // The template's caption, which the title keeps after the file's name.
     std::wstring m_strCaption;
     HACCEL m_hAccel = nullptr;
+    std::unique_ptr<CNeighbourhoodDlg> m_pNeighbourhood;
 
     DECLARE_MESSAGE_MAP()
 

@@ -1,4 +1,5 @@
-// The editor's resources: the main dialog's template and the application icon.
+// The editor's resources: the main dialog's template, the neighbourhood view's and the
+// application icon.
 #include "app/Resource.h"
 #include "platform/Resources.h"
 
@@ -46,6 +47,21 @@ const DialogTemplate EDITOR_DIALOG = {
     EDITOR_DIALOG_ITEMS,
 };
 
+// No controls: the view draws itself and takes the keys and the mouse.
+const DialogTemplate NEIGHBOURHOOD_DIALOG = {
+    0,
+    0,
+    300,
+    240,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SHELLFONT,
+    0,
+    L"Neighbourhood - Quillmere",
+    8,
+    L"MS Shell Dlg",
+    400,
+    {},
+};
+
 const IconImage APPLICATION_ICON[] = {
     {g_Quillmere48, g_Quillmere48Size},
     {g_Quillmere32, g_Quillmere32Size},
@@ -56,5 +72,6 @@ const IconImage APPLICATION_ICON[] = {
 AFX_REGISTER_RESOURCES(RegisterEditorResources)
 {
     AfxRegisterDialogTemplate(IDD_QUILLMERE_DIALOG, EDITOR_DIALOG);
+    AfxRegisterDialogTemplate(IDD_NEIGHBOURHOOD, NEIGHBOURHOOD_DIALOG);
     AfxRegisterIcon(IDR_MAINFRAME, APPLICATION_ICON);
 }

@@ -18,3 +18,11 @@ inline constexpr int IDC_SAVE = 1007;
 // Commands without a control: the shortcut keys and the connection list's shortcut menu.
 inline constexpr UINT ID_EDIT_UNDO = 0xE12B;
 inline constexpr UINT ID_EDIT_REDO = 0xE12C;
+
+// The neighbourhood view: its own window beside the main dialog, opened with Ctrl+M or from the
+// connection list's shortcut menu, and the items of its shortcut menu.
+inline constexpr UINT IDD_NEIGHBOURHOOD = 103;
+inline constexpr UINT ID_VIEW_NEIGHBOURHOOD = 0x8101;
+inline constexpr UINT ID_NEIGHBOURHOOD_FROM = 0x8102;
+inline constexpr UINT ID_NEIGHBOURHOOD_TO = 0x8103;
+inline constexpr UINT ID_NEIGHBOURHOOD_CONNECT = 0x8104;

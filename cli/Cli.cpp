@@ -3,6 +3,7 @@
 #include "ai/RouteShortening.h"
 #include "cli/Check.h"
 #include "cli/CliText.h"
+#include "cli/NeighbourhoodSvg.h"
 #include "ini/FileBytes.h"
 #include "linkfile/LinkFile.h"
 #include "linkfile/MapSearch.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <iterator>
 #include <new>
 #include <ostream>
@@ -206,6 +208,40 @@ int Dot(const std::string& strIn, std::ostream& out, std::ostream& err)
     out << "}\n";
     return CLI_OK;
 }
+int Neighbourhood(const std::string& strIn, int nMap, int nDepth, const std::string& strSvg,
+                  std::ostream& out, std::ostream& err)
+{
+    LinkFile file;
+    if (const int nOpen = OpenLinkFile(strIn, file, err); !IsOpen(nOpen))
+        return nOpen;
+    const int nCount = file.pGraph->NodeSlotCount();
+    if (nCount == 0)
+        return UsageError(err, strIn + " has no maps.");
+    if (nMap < 0 || nMap >= nCount)
+        return UsageError(err, "MAP must be a map from 0 to " + std::to_string(nCount - 1) + ".");
+    NeighbourhoodLayout layout;
+    layout.Build(*file.pGraph, nMap, nDepth);
+    auto name = [&file](int nNamed)
+    { return std::string(file.names[static_cast<std::size_t>(nNamed)]); };
+    constexpr double DEGREES = 180 / 3.14159265358979323846;
+    for (const NeighbourhoodMap& map : layout.Maps())
+    {
+        out << map.nMap << '\t' << PrintableText(name(map.nMap)) << '\t' << map.nRing << '\t'
+            << FixedText(map.dAngle * DEGREES, 2) << '\t' << FixedText(map.dX, 3) << '\t'
+            << FixedText(map.dY, 3) << '\t' << map.nHidden << '\n';
+    }
+    if (strSvg.empty())
+        return CLI_OK;
+    std::ofstream svg(strSvg, std::ios::binary);
+    svg << NeighbourhoodSvg(layout, name);
+    svg.close();
+    if (!svg)
+    {
+        err << "Cannot write " << strSvg << ".\n";
+        return CLI_CANNOT_WRITE;
+    }
+    return CLI_OK;
+}
 } // namespace
 
 int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& err)
@@ -216,7 +252,8 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
     // A Windows path may start with "/"; it is never an option.
     app.allow_windows_style_options(false);
 
-    std::string strIn, strOut, strFrom, strTo, strMap;
+    std::string strIn, strOut, strFrom, strTo, strMap, strSvg;
+    int nDepth = NeighbourhoodLayout::DEFAULT_DEPTH;
     auto addIn = [&strIn](CLI::App* pCommand)
     { pCommand->add_option("IN", strIn, "The link file to read.")->required()->type_name("FILE"); };
 
@@ -255,15 +292,30 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
     CLI::App* pDot = app.add_subcommand("dot", "Print the maps and connections as Graphviz DOT.");
     addIn(pDot);
 
+    CLI::App* pNeighbourhood = app.add_subcommand(
+        "neighbourhood", "Print the editor's neighbourhood view of MAP as tab-separated rows: map, "
+                         "name, ring, angle in degrees, x, y and the number of maps left out.");
+    addIn(pNeighbourhood);
+    pNeighbourhood->add_option("MAP", strMap, "The map in the centre.")
+        ->required()
+        ->type_name("INT");
+    pNeighbourhood
+        ->add_option("--depth", nDepth, "How many rings of neighbours to draw: 1, 2 or 3.")
+        ->check(CLI::Range(NeighbourhoodLayout::MIN_DEPTH, NeighbourhoodLayout::MAX_DEPTH))
+        ->capture_default_str();
+    pNeighbourhood->add_option("--svg", strSvg, "Also draw the picture into this SVG file.")
+        ->type_name("OUT");
+
     // CLI11 would only say that a subcommand is required.
-    const CLI::App* const commands[] = {pNormalize, pRoute, pConnections, pFind, pCheck, pDot};
+    const CLI::App* const commands[] = {pNormalize, pRoute, pConnections,  pFind,
+                                        pCheck,     pDot,   pNeighbourhood};
     if (argc > 1 && argv[1][0] != '-' &&
         std::none_of(std::begin(commands), std::end(commands),
                      [&](const CLI::App* pCommand) { return pCommand->get_name() == argv[1]; }))
     {
         return UsageError(err, std::string("Unknown subcommand \"") + argv[1] +
                                    "\"; the subcommands are normalize, route, connections, "
-                                   "find, check and dot.");
+                                   "find, check, dot and neighbourhood.");
     }
     try
     {
@@ -290,6 +342,12 @@ int RunCli(int argc, const char* const argv[], std::ostream& out, std::ostream& 
             if (!ParseMapArgument(strMap, nFirst))
                 return UsageError(err, "MAP must be a decimal map number.");
             return Connections(strIn, nFirst, out, err);
+        }
+        if (pNeighbourhood->parsed())
+        {
+            if (!ParseMapArgument(strMap, nFirst))
+                return UsageError(err, "MAP must be a decimal map number.");
+            return Neighbourhood(strIn, nFirst, nDepth, strSvg, out, err);
         }
         if (pNormalize->parsed())
             return Normalize(strIn, strOut, err);

@@ -12,3 +12,10 @@ std::string PrintableText(std::string_view bytes);
 // A Graphviz DOT quoted string holding PrintableText(bytes): quotes, backslashes and ampersands
 // escaped, so a label shows the name and nothing in it is read as a label escape or an entity.
 std::string DotString(std::string_view bytes);
+
+// Text for an XML attribute or element holding PrintableText(bytes): markup characters escaped.
+std::string XmlText(std::string_view bytes);
+
+// dValue rounded to nDecimals places, written without the C library's formatting, so that every
+// system prints the same digits.
+std::string FixedText(double dValue, int nDecimals);

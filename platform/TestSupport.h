@@ -2,6 +2,7 @@
 // through the display server, and a wait until the toolkit has nothing left to do.
 #pragma once
 
+#include "platform/Input.h"
 #include "platform/Wnd.h"
 
 #include <chrono>
@@ -10,19 +11,15 @@
 #include <utility>
 #include <vector>
 
-// Key codes for AfxSimulateKeyPress besides the letters 'A' to 'Z' and digits; on Windows the
-// system's own.
+// Key codes for AfxSimulateKeyPress besides the letters 'A' to 'Z', digits and those of
+// platform/Input.h; on Windows the system's own.
 #ifndef _WIN32
 constexpr UINT VK_TAB = 0x09;
-constexpr UINT VK_RETURN = 0x0D;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
 constexpr UINT VK_PRIOR = 0x21;
 constexpr UINT VK_NEXT = 0x22;
 constexpr UINT VK_END = 0x23;
-constexpr UINT VK_HOME = 0x24;
-constexpr UINT VK_UP = 0x26;
-constexpr UINT VK_DOWN = 0x28;
 
 constexpr UINT MOD_ALT = 0x0001;
 constexpr UINT MOD_CONTROL = 0x0002;

@@ -18,11 +18,13 @@ cp "$root/examples/world.ini" "$work/in/Karté 漢字.ini"
 "$root/tools/make-world.py" 100000 > "$work/in/world-100000.ini"
 
 # One run of one build: its output, errors and exit code go to side/NAME.*; OUT in the
-# arguments is the file normalize writes, side/NAME.ini.
+# arguments is the file normalize writes, side/NAME.ini, and SVG the picture neighbourhood draws,
+# side/NAME.svg.
 run() {
     local side=$1 name=$2
     shift 2
     local args=("${@/#OUT/../$side/$name.ini}")
+    args=("${args[@]/#SVG/../$side/$name.svg}")
     local cli=("$linux_cli")
     [[ "$side" == windows ]] && cli=("$root/tools/wine-run.sh" "$windows_cli")
     local code=0
@@ -46,9 +48,15 @@ for file in world.ini missing-list.ini missing-edges.ini "Karté 漢字.ini" wor
     compare "$tag.check" check "$file"
     compare "$tag.dot" dot "$file"
     compare "$tag.connections" connections "$file" 2
+    compare "$tag.neighbourhood" neighbourhood "$file" 2 --svg SVG
     for text in a 12 "ST" "Ö" "漢"; do
         compare "$tag.find-$text" find "$file" "$text"
     done
+done
+for depth in 1 3; do
+    compare "world.neighbourhood.$depth" neighbourhood world.ini 22 --depth $depth --svg SVG
+    compare "world-100000.neighbourhood.$depth" neighbourhood world-100000.ini 777 --depth $depth
+    compare "world-100000.hub.$depth" neighbourhood world-100000.ini 50000 --depth $depth --svg SVG
 done
 for pair in "24 36" "39 1" "35 41" "0 41"; do
     compare "world.route.${pair/ /-}" route world.ini $pair

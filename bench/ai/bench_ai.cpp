@@ -1,9 +1,10 @@
 // Route search on a large generated world, beside Boost.Graph's breadth-first search on the same
 // connections, and the cost of building that world with AddEdge.
-#include "history/EditHistory.h"
+#include "ai/NeighbourhoodLayout.h"
 #include "ai/RouteSearch.h"
 #include "bench/common/BenchWorld.h"
 #include "bench/common/BoostPeer.h"
+#include "history/EditHistory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,6 +152,77 @@ void BM_BoostBreadthFirstSearch(benchmark::State& state)
     state.counters["route_maps"] = static_cast<double>(nRouteMaps);
 }
 BENCHMARK(BM_BoostBreadthFirstSearch)->Unit(benchmark::kMillisecond);
+
+// The neighbourhood view's layout on the million-map world with one map joined to 100,000 others
+// besides: centred on that hub, on one of its neighbours (the hub on ring 1 offers 100,000 maps
+// for ring 2) and on an ordinary map, at every depth.
+constexpr int HUB = WORLD_MAPS / 2;
+constexpr int HUB_CONNECTIONS = 100000;
+
+const SparseGraph& HubWorld()
+{
+    static const SparseGraph graph = []
+    {
+        SparseGraph world = MakeGraph(WORLD_MAPS, World());
+        for (int i = 0; i < HUB_CONNECTIONS; ++i)
+            world.AddEdge(MapEdge(HUB, static_cast<int>((i * 7919LL) % WORLD_MAPS), 1.0));
+        return world;
+    }();
+    return graph;
+}
+
+enum class Centre
+{
+    Hub,
+    HubNeighbour,
+    Ordinary
+};
+
+void BM_NeighbourhoodLayout(benchmark::State& state)
+{
+    const SparseGraph& graph = HubWorld();
+    const auto centre = static_cast<Centre>(state.range(0));
+    const int nDepth = static_cast<int>(state.range(1));
+    const int nCentre = centre == Centre::Hub            ? HUB
+                        : centre == Centre::HubNeighbour ? graph.EdgesOf(HUB).back().GetTo()
+                                                         : 123457;
+    NeighbourhoodLayout layout;
+    for (auto _ : state)
+    {
+        layout.Build(graph, nCentre, nDepth);
+        benchmark::DoNotOptimize(layout.Maps().data());
+    }
+    state.counters["centre_connections"] = static_cast<double>(graph.EdgesOf(nCentre).size());
+    state.counters["drawn"] = static_cast<double>(layout.Maps().size());
+    state.counters["hidden"] = layout.HiddenCount();
+}
+BENCHMARK(BM_NeighbourhoodLayout)
+    ->ArgNames({"centre", "depth"})
+    ->ArgsProduct({{static_cast<int>(Centre::Hub), static_cast<int>(Centre::HubNeighbour),
+                    static_cast<int>(Centre::Ordinary)},
+                   {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+// The steady move the view makes on a click: from the hub to a neighbour and back, each layout
+// turned by the one before.
+void BM_NeighbourhoodMoveAndBack(benchmark::State& state)
+{
+    const SparseGraph& graph = HubWorld();
+    const int nNeighbour = graph.EdgesOf(HUB).back().GetTo();
+    NeighbourhoodLayout layout;
+    layout.Build(graph, HUB, NeighbourhoodLayout::DEFAULT_DEPTH);
+    for (auto _ : state)
+    {
+        layout.Build(graph, nNeighbour, NeighbourhoodLayout::DEFAULT_DEPTH,
+                     NeighbourhoodLayout::MAP_CAP, &layout);
+        layout.Build(graph, HUB, NeighbourhoodLayout::DEFAULT_DEPTH, NeighbourhoodLayout::MAP_CAP,
+                     &layout);
+    }
+    state.counters["layouts"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NeighbourhoodMoveAndBack)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "bench/common/EditorBench.h"
 #include "bench/common/FindBench.h"
 #include "bench/common/FreshProcess.h"
+#include "bench/common/NeighbourhoodBench.h"
 #include "linkfile/LinkFile.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
@@ -318,6 +319,27 @@ void BM_StockChoiceFill(benchmark::State& state)
 }
 BENCHMARK(BM_StockChoiceFill)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The neighbourhood view centred on the hub of 100,000 connections in the million-map world: the
+// layout at each depth, and one paint of the picture (drawn off screen and made ready to copy).
+void BM_NeighbourhoodLayout(benchmark::State& state)
+{
+    const SparseGraph& graph = NeighbourhoodWorld();
+    CNeighbourhoodPicture picture;
+    for (auto _ : state)
+        picture.Build(graph, NEIGHBOURHOOD_HUB, static_cast<int>(state.range(0)));
+    state.counters["drawn"] = static_cast<double>(picture.Layout().Maps().size());
+}
+BENCHMARK(BM_NeighbourhoodLayout)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_NeighbourhoodPaint(benchmark::State& state)
+{
+    CNeighbourhoodPicture picture;
+    picture.Build(NeighbourhoodWorld(), NEIGHBOURHOOD_HUB, static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        PaintNeighbourhood(picture, nullptr);
+    state.counters["drawn"] = static_cast<double>(picture.Layout().Maps().size());
+}
+BENCHMARK(BM_NeighbourhoodPaint)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 // Find map: the matches of a text typed into the dialog, 1, 2 and 5 characters, on the
 // million-map world; the names are folded once before (the first search of a world does that).
 void BM_FindMaps(benchmark::State& state)

@@ -8,12 +8,15 @@
 //   BM_DeleteSelectedRows/<n>/0    Delete of every row of a hub of n connections, and with it
 //                                  BM_UndoDeleteSelectedRows/<n>, its Undo
 //   BM_RouteBoxOfAChain/<maps>     Path Finder end to end of a chain, until the box is drawn
+//   BM_NeighbourhoodLayout/<depth> the neighbourhood view's layout around a hub of 100,000
+//   BM_NeighbourhoodPaint/<depth>  one paint of that picture, off screen and ready to copy
 //   BM_FindMaps/<maps>/<typed>     Find map's matches of a text of 1 to 5 characters
 //   BM_FindFoldNames/<maps>        the folding of every name that a world's first search pays
 //   BM_ChooseFromHub/<n>/0         a hub of n connections chosen in From after its neighbour, and
 //                                  with it BM_ChooseFromHub/<n>/1, the neighbour chosen again
 #include "bench/common/EditorBench.h"
 #include "bench/common/FindBench.h"
+#include "bench/common/NeighbourhoodBench.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
@@ -41,8 +44,10 @@ constexpr int MIN_RUNS = 3;
 const char* const DEFAULT_ROWS[] = {
     "BM_MemoryAfterOpen/1000000",    "BM_OpenLinkFile/100000/0",       "BM_OpenLinkFile/1000000/0",
     "BM_DeleteSelectedRows/20000/0", "BM_DeleteSelectedRows/100000/0", "BM_RouteBoxOfAChain/50000",
-    "BM_FindMaps/1000000/1",         "BM_FindMaps/1000000/2",          "BM_FindMaps/1000000/5",
-    "BM_FindFoldNames/1000000",      "BM_ChooseFromHub/100000/0",
+    "BM_NeighbourhoodLayout/1",      "BM_NeighbourhoodLayout/2",       "BM_NeighbourhoodLayout/3",
+    "BM_NeighbourhoodPaint/2",       "BM_NeighbourhoodPaint/3",        "BM_FindMaps/1000000/1",
+    "BM_FindMaps/1000000/2",         "BM_FindMaps/1000000/5",          "BM_FindFoldNames/1000000",
+    "BM_ChooseFromHub/100000/0",
 };
 
 double ProcessCpuSeconds()
@@ -77,7 +82,7 @@ std::string WorldPath(const char* pszKind, int nMaps)
 void PrintRow(const std::string& strName, double dWallMs, double dCpuMs, int nRuns,
               const std::string& strCounters)
 {
-    std::printf("%-32s %10.1f ms %10.1f ms %10d %s\n", strName.c_str(), dWallMs, dCpuMs, nRuns,
+    std::printf("%-32s %10.3f ms %10.3f ms %10d %s\n", strName.c_str(), dWallMs, dCpuMs, nRuns,
                 strCounters.c_str());
     std::fflush(stdout);
 }
@@ -386,6 +391,39 @@ bool MemoryAfterOpen(const std::string& strName, int nMaps)
     return true;
 }
 
+// Runs step until MIN_SECONDS and MIN_RUNS are reached and prints the mean as the row.
+bool TimeSteps(const std::string& strName, const std::function<void()>& step,
+               const std::string& strCounters)
+{
+    step();
+    int nRuns = 0;
+    const double dCpuStart = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    double dWall = 0;
+    while (nRuns < MIN_RUNS || dWall < MIN_SECONDS)
+    {
+        step();
+        ++nRuns;
+        dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    PrintRow(strName, dWall * 1e3 / nRuns, (ProcessCpuSeconds() - dCpuStart) * 1e3 / nRuns, nRuns,
+             strCounters);
+    return true;
+}
+
+bool TimeNeighbourhood(const std::string& strName, bool bPaint, int nDepth)
+{
+    const SparseGraph& graph = NeighbourhoodWorld();
+    CNeighbourhoodPicture picture;
+    picture.Build(graph, NEIGHBOURHOOD_HUB, nDepth);
+    const std::string strDrawn = "drawn=" + std::to_string(picture.Layout().Maps().size());
+    if (bPaint)
+        return TimeSteps(
+            strName, [&picture] { PaintNeighbourhood(picture, nullptr); }, strDrawn);
+    return TimeSteps(
+        strName, [&] { picture.Build(graph, NEIGHBOURHOOD_HUB, nDepth); }, strDrawn);
+}
+
 bool TimeFind(const std::string& strName, int nMaps, int nTyped)
 {
     const MapSearchIndex& index = FindBenchIndex(nMaps);
@@ -422,6 +460,8 @@ bool RunRow(const std::string& strName)
     const size_t nSlash = strName.find('/');
     const std::string strKind = strName.substr(0, nSlash);
     const int nMaps = nSlash == std::string::npos ? 0 : std::atoi(strName.c_str() + nSlash + 1);
+    if (strKind == "BM_NeighbourhoodLayout" || strKind == "BM_NeighbourhoodPaint")
+        return TimeNeighbourhood(strName, strKind == "BM_NeighbourhoodPaint", nMaps);
     if (nMaps <= 1)
     {
         PrintError(strName, "no such row");

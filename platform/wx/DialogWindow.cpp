@@ -1,5 +1,7 @@
 #include "platform/wx/Toolkit.h"
 
+#include "platform/Input.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/settings.h>
@@ -189,6 +191,34 @@ bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParen
              OnContextMenu(menuEvent);
          });
     Bind(wxEVT_PAINT, &CDialogWindow::OnPaintEvent, this);
+    // A dialog without controls draws itself and handles its own mouse; a click also gives it the
+    // keys.
+    if (dialogTemplate.items.empty())
+    {
+        auto mouse = [this](UINT message)
+        {
+            return [this, message](wxMouseEvent& event)
+            {
+                event.Skip();
+                if (message == WM_LBUTTONDOWN)
+                    SetFocus();
+                WPARAM wFlags = (event.LeftIsDown() ? MK_LBUTTON : 0) |
+                                (event.ControlDown() ? MK_CONTROL : 0) |
+                                (event.ShiftDown() ? MK_SHIFT : 0);
+                Dispatch(message, wFlags, MAKELPARAM(event.GetX(), event.GetY()));
+            };
+        };
+        Bind(wxEVT_LEFT_DOWN, mouse(WM_LBUTTONDOWN));
+        Bind(wxEVT_LEFT_UP, mouse(WM_LBUTTONUP));
+        Bind(wxEVT_MOTION, mouse(WM_MOUSEMOVE));
+        Bind(wxEVT_SIZE,
+             [this](wxSizeEvent& event)
+             {
+                 event.Skip();
+                 const wxSize size = GetClientSize();
+                 Dispatch(WM_SIZE, 0, MAKELPARAM(size.x, size.y));
+             });
+    }
     return true;
 }
 

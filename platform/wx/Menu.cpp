@@ -1,4 +1,5 @@
 #include "platform/Menu.h"
+#include "platform/Input.h"
 
 #include "platform/Backend.h"
 #include "platform/wx/Toolkit.h"
@@ -29,6 +30,33 @@ UINT VirtualKeyOf(int nKeyCode)
         return VK_DELETE;
     case WXK_F10:
         return VK_F10;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return VK_RETURN;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        return VK_HOME;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        return VK_LEFT;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        return VK_UP;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        return VK_RIGHT;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        return VK_DOWN;
+    case WXK_NUMPAD_ADD:
+        return VK_ADD;
+    case WXK_NUMPAD_SUBTRACT:
+        return VK_SUBTRACT;
+    case '+':
+    case '=':
+        return VK_OEM_PLUS;
+    case '-':
+        return VK_OEM_MINUS;
     case WXK_MENU:
     case WXK_WINDOWS_MENU:
         return VK_APPS;

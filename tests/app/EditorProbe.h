@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/EditorDlg.h"
+#include "app/NeighbourhoodDlg.h"
 
 #include <memory>
 
@@ -18,6 +19,8 @@ public:
     int& ToIndex() { return m_dlg.m_nTo; }
     HICON Icon() const { return m_dlg.m_hIcon; }
     EditHistory& History() { return m_dlg.m_history; }
+    // Null until the view was first opened.
+    CNeighbourhoodDlg* Neighbourhood() { return m_dlg.m_pNeighbourhood.get(); }
 
 private:
     CEditorDlg& m_dlg;

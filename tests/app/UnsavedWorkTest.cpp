@@ -312,7 +312,10 @@ TEST_F(UnsavedWorkTest, TheConnectionListsShortcutMenuOffersUndoRedoAndDelete)
     using Items = std::vector<std::pair<std::wstring, bool>>;
     EXPECT_EQ(
         enabled(),
-        (Items{{L"&Undo\tCtrl+Z", false}, {L"&Redo\tCtrl+Y", false}, {L"&Delete\tDel", false}}));
+        (Items{{L"&Undo\tCtrl+Z", false},
+               {L"&Redo\tCtrl+Y", false},
+               {L"&Delete\tDel", false},
+               {L"&Neighbourhood\tCtrl+M", true}}));
 
     SelectRows({1});
     nPick = IDC_DELETE;
