@@ -566,7 +566,9 @@ void CEditorDlg::OnDelete()
 
 std::wstring CEditorDlg::MapNameOf(int nMap) const
 {
-    return MapName(m_cbFrom, nMap);
+    std::wstring strName;
+    MapName(m_cbFrom, nMap, strName);
+    return strName;
 }
 
 void CEditorDlg::ChooseFrom(int nMap)

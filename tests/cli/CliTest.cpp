@@ -558,58 +558,59 @@ TEST_F(CliFiles, MemoryStaysWithinFourTimesTheFileAndAHundredMiB)
                   c.nExit)
             << ReadBytes(Path("err.txt"));
         EXPECT_EQ(ReadBytes(Path("out.txt")), c.out);
-        TEST_F(CliFiles, NeighbourhoodPrintsTheLayoutAndDrawsIt)
+    }
+}
+
+TEST_F(CliFiles, NeighbourhoodPrintsTheLayoutAndDrawsIt)
+{
+    // Map 2 has map 3 behind it, so its wedge is the wider one, capped below half the circle.
+    const std::string in = File("star.ini", "[List]\nCount=4\n0_name=Hub\n1_name=A\t<&>\n"
+                                            "2_name=B\n3_name=C\n[Edges]\n0=0;1;0;2\n1=2;3\n");
+    const CliRun two = RunCliWith({"neighbourhood", in, "0", "--svg", Path("view.svg")});
+    EXPECT_EQ(two.nExit, CLI_OK);
+    EXPECT_EQ(two.err, "");
+    EXPECT_EQ(two.out, "0\tHub\t0\t0.00\t0.000\t0.000\t0\n"
+                       "1\tA\xE2\x90\x89<&>\t1\t108.00\t-0.309\t0.951\t0\n"
+                       "2\tB\t1\t240.00\t-0.500\t-0.866\t0\n"
+                       "3\tC\t2\t240.00\t-1.000\t-1.732\t0\n");
+    const std::string svg = ReadBytes(Path("view.svg"));
+    EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
+    EXPECT_NE(svg.find("<title>Neighbourhood of Hub</title>"), std::string::npos);
+    EXPECT_NE(svg.find(">A\xE2\x90\x89&lt;&amp;&gt;</text>"), std::string::npos);
+    EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n'), 25) << svg;
+
+    EXPECT_EQ(RunCliWith({"neighbourhood", in, "3", "--depth", "1"}).out,
+              "3\tC\t0\t0.00\t0.000\t0.000\t0\n2\tB\t1\t180.00\t-1.000\t0.000\t0\n");
+
+    struct Refused
+    {
+        std::vector<std::string> args;
+        int nExit;
+        std::string err;
+    };
+    const Refused refused[] = {
+        {{"neighbourhood", in, "4"},
+         CLI_USAGE,
+         "MAP must be a map from 0 to 3.\nRun with --help for more information.\n"},
+        {{"neighbourhood", in, "x"},
+         CLI_USAGE,
+         "MAP must be a decimal map number.\nRun with --help for more information.\n"},
+        {{"neighbourhood", in, "1", "--depth", "4"}, CLI_USAGE, ""},
+        {{"neighbourhood", in, "1", "--svg", Folder()},
+         CLI_CANNOT_WRITE,
+         "Cannot write " + Folder() + ".\n"},
+    };
+    for (const Refused& r : refused)
+    {
+        const CliRun run = RunCliWith(r.args);
+        EXPECT_EQ(run.nExit, r.nExit) << r.args.back();
+        if (!r.err.empty())
         {
-            // Map 2 has map 3 behind it, so its wedge is the wider one, capped below half the
-            // circle.
-            const std::string in =
-                File("star.ini", "[List]\nCount=4\n0_name=Hub\n1_name=A\t<&>\n"
-                                 "2_name=B\n3_name=C\n[Edges]\n0=0;1;0;2\n1=2;3\n");
-            const CliRun two = RunCliWith({"neighbourhood", in, "0", "--svg", Path("view.svg")});
-            EXPECT_EQ(two.nExit, CLI_OK);
-            EXPECT_EQ(two.err, "");
-            EXPECT_EQ(two.out, "0\tHub\t0\t0.00\t0.000\t0.000\t0\n"
-                               "1\tA\xE2\x90\x89<&>\t1\t108.00\t-0.309\t0.951\t0\n"
-                               "2\tB\t1\t240.00\t-0.500\t-0.866\t0\n"
-                               "3\tC\t2\t240.00\t-1.000\t-1.732\t0\n");
-            const std::string svg = ReadBytes(Path("view.svg"));
-            EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
-            EXPECT_NE(svg.find("<title>Neighbourhood of Hub</title>"), std::string::npos);
-            EXPECT_NE(svg.find(">A\xE2\x90\x89&lt;&amp;&gt;</text>"), std::string::npos);
-            EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n'), 25) << svg;
-
-            EXPECT_EQ(RunCliWith({"neighbourhood", in, "3", "--depth", "1"}).out,
-                      "3\tC\t0\t0.00\t0.000\t0.000\t0\n2\tB\t1\t180.00\t-1.000\t0.000\t0\n");
-
-            struct Refused
-            {
-                std::vector<std::string> args;
-                int nExit;
-                std::string err;
-            };
-            const Refused refused[] = {
-                {{"neighbourhood", in, "4"},
-                 CLI_USAGE,
-                 "MAP must be a map from 0 to 3.\nRun with --help for more information.\n"},
-                {{"neighbourhood", in, "x"},
-                 CLI_USAGE,
-                 "MAP must be a decimal map number.\nRun with --help for more information.\n"},
-                {{"neighbourhood", in, "1", "--depth", "4"}, CLI_USAGE, ""},
-                {{"neighbourhood", in, "1", "--svg", Folder()},
-                 CLI_CANNOT_WRITE,
-                 "Cannot write " + Folder() + ".\n"},
-            };
-            for (const Refused& r : refused)
-            {
-                const CliRun run = RunCliWith(r.args);
-                EXPECT_EQ(run.nExit, r.nExit) << r.args.back();
-                if (!r.err.empty())
-                {
-                    EXPECT_EQ(run.err, r.err);
-                }
-                else
-                {
-                    EXPECT_NE(run.err.find("--depth"), std::string::npos) << run.err;
-                }
-            }
+            EXPECT_EQ(run.err, r.err);
         }
+        else
+        {
+            EXPECT_NE(run.err.find("--depth"), std::string::npos) << run.err;
+        }
+    }
+}
