@@ -286,6 +286,12 @@ TEST(BadInput, EveryRowEndsInItsStatedState)
             EXPECT_EQ(file.names[i], row.names[i]) << "map " << i;
     }
     // The largest rows are the 100 MB line and the hub of a million connections; neither may
-    // cost more than a small multiple of its input (sanitizer builds included).
-    EXPECT_LT(PeakResidentKiB(), 2L * 1024 * 1024) << "peak resident set in KiB";
+    // cost more than a small multiple of its input (sanitizer builds included; ThreadSanitizer
+    // shadows every byte the program touches, which alone takes the peak past 2 GiB).
+#if defined(__SANITIZE_THREAD__)
+    constexpr long PEAK_LIMIT_KIB = 4L * 1024 * 1024;
+#else
+    constexpr long PEAK_LIMIT_KIB = 2L * 1024 * 1024;
+#endif
+    EXPECT_LT(PeakResidentKiB(), PEAK_LIMIT_KIB) << "peak resident set in KiB";
 }
