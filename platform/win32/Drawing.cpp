@@ -116,35 +116,6 @@ CBufferDC::CBufferDC(CWnd* pFontOf, int cx, int cy)
 
 CBufferDC::~CBufferDC() = default;
 
-void CBufferDC::SetPen(COLORREF crColor, int nWidth)
-{
-    m_draw.crPen = crColor;
-    m_draw.nPenWidth = nWidth;
-}
-
-void CBufferDC::SetBrush(COLORREF crColor)
-{
-    m_draw.crBrush = crColor;
-    m_draw.bBrush = true;
-}
-
-void CBufferDC::SetNullBrush()
-{
-    m_draw.bBrush = false;
-}
-
-COLORREF CBufferDC::SetTextColor(COLORREF crColor)
-{
-    const COLORREF crOld = m_draw.crText;
-    m_draw.crText = crColor;
-    return crOld;
-}
-
-void CBufferDC::MoveTo(int x, int y)
-{
-    m_draw.at = {x, y};
-}
-
 void CBufferDC::LineTo(int x, int y)
 {
     m_pPicture->bDirty = true;
