@@ -3,9 +3,9 @@
 // of each is the name of map i.
 #pragma once
 
-#include "history/EditHistory.h"
 #include "ai/SparseGraph.h"
 #include "app/Resource.h"
+#include "history/EditHistory.h"
 #include "platform/Platform.h"
 
 #include <memory>
@@ -98,6 +98,8 @@ protected:
     std::wstring m_strCaption;
     HACCEL m_hAccel = nullptr;
     std::unique_ptr<CNeighbourhoodDlg> m_pNeighbourhood;
+    // The neighbourhood view while it is open, else null.
+    CNeighbourhoodDlg* OpenNeighbourhood() const;
 
     DECLARE_MESSAGE_MAP()
 

@@ -5,6 +5,7 @@
 #include "platform/wx/Toolkit.h"
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -501,4 +502,27 @@ int GetSystemMetrics(int nIndex)
     default:
         return 0;
     }
+}
+
+HMONITOR MonitorFromWindow(HWND hWnd, DWORD)
+{
+    const int nDisplay = hWnd != nullptr && hWnd->pWindow != nullptr
+                             ? wxDisplay::GetFromWindow(hWnd->pWindow)
+                             : wxNOT_FOUND;
+    // A window on no display is nearest the first.
+    return nDisplay == wxNOT_FOUND ? 0 : nDisplay;
+}
+
+BOOL GetMonitorInfo(HMONITOR hMonitor, MONITORINFO* lpmi)
+{
+    if (lpmi == nullptr || hMonitor < 0 || static_cast<unsigned>(hMonitor) >= wxDisplay::GetCount())
+        return FALSE;
+    const wxDisplay display(static_cast<unsigned>(hMonitor));
+    auto toRect = [](const wxRect& rect) {
+        return RECT{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1};
+    };
+    lpmi->rcMonitor = toRect(display.GetGeometry());
+    lpmi->rcWork = toRect(display.GetClientArea());
+    lpmi->dwFlags = display.IsPrimary() ? 1 : 0;
+    return TRUE;
 }
