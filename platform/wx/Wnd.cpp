@@ -8,6 +8,8 @@
 #include <wx/display.h>
 #include <wx/settings.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <exception>
 #include <unordered_map>
@@ -415,6 +417,14 @@ BOOL CDialog::CreateFromTemplate(bool bModal)
     if (bDefaultFocus)
         pWindow->FocusFirstTabStop();
     pWindow->Centre(wxBOTH);
+    // The toolkit's modal loop holds the pointer and the keys for the windows of its group: a
+    // modeless dialog gets a group of its own, so it works while its owner's modal loop runs.
+    if (!bModal)
+    {
+        GtkWindowGroup* pGroup = gtk_window_group_new();
+        gtk_window_group_add_window(pGroup, GTK_WINDOW(pWindow->m_widget));
+        g_object_unref(pGroup);
+    }
     if (!bModal && (pTemplate->dwStyle & WS_VISIBLE) != 0)
         pWindow->Show();
     return TRUE;
