@@ -214,6 +214,21 @@ TEST_F(NeighbourhoodViewTest, OpensBesideTheEditorInsideTheWorkArea)
 // Tests that need the keyboard focus of the display to themselves.
 using NeighbourhoodInputTest = NeighbourhoodViewTest;
 
+TEST_F(NeighbourhoodInputTest, EnterWithShiftHeldChoosesToAndAloneChoosesFrom)
+{
+    ASSERT_TRUE(AfxActivateWindow(View()));
+    EXPECT_TRUE(Key(VK_DOWN));
+    const int nFocused = FocusedMap();
+    ASSERT_NE(nFocused, 2);
+    ASSERT_TRUE(AfxSimulateKeyPress(VK_RETURN, MOD_SHIFT));
+    AfxPumpMessagesUntil([&] { return m_probe.ToIndex() == nFocused; }, 2000);
+    EXPECT_EQ(m_probe.ToIndex(), nFocused);
+    EXPECT_EQ(m_probe.FromIndex(), 2);
+    ASSERT_TRUE(AfxSimulateKeyPress(VK_RETURN));
+    AfxPumpMessagesUntil([&] { return m_probe.FromIndex() == nFocused; }, 2000);
+    EXPECT_EQ(m_probe.FromIndex(), nFocused);
+}
+
 #ifdef _WIN32
 namespace
 {
