@@ -205,6 +205,12 @@ ByteMask LastBlock(const char* p, std::size_t nBytes, char cFirst, char cLast, s
     return candidates;
 }
 
+// Whether a candidate, its first and last bytes already compared, holds the text's others.
+bool MiddleMatches(const char* p, std::string_view text)
+{
+    return text.size() <= 2 || std::memcmp(p + 1, text.data() + 1, text.size() - 2) == 0;
+}
+
 // The rank of map nMap, whose name holds the first verified candidate of a block. Its other
 // matches are mostly among the block's candidates; only a name that runs past the block is
 // searched again.
@@ -233,7 +239,7 @@ MapMatch RankInBlock(const MapSearchIndex& index, std::string_view text, int nMa
             nAt = nBlock + static_cast<std::size_t>(std::countr_zero(candidates)) - nStart;
             if (nAt >= name.size())
                 return MapMatch::Inside;
-        } while (std::memcmp(name.data() + nAt + 1, text.data() + 1, text.size() - 1) != 0);
+        } while (!MiddleMatches(name.data() + nAt, text));
     }
 }
 
@@ -269,7 +275,7 @@ void ScanNames(const MapSearchIndex& index, std::string_view text, int nIndexMat
         while (candidates != 0)
         {
             const std::size_t nAt = nBlock + static_cast<std::size_t>(std::countr_zero(candidates));
-            if (std::memcmp(all.data() + nAt + 1, text.data() + 1, nLastAt) != 0)
+            if (!MiddleMatches(all.data() + nAt, text))
             {
                 candidates &= candidates - 1;
                 continue;
