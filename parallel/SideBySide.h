@@ -19,7 +19,7 @@ enum class SideJob
     BuildEdges,   // connection pairs: the edge lists 120-160 -> 75-95 ms
     ReadLinkFile, // [Edges] lines: [List]'s names beside [Edges]'s pairs, 23 ms less
     CheckNames,   // map names: made well-formed beside the route search, 15 ms less
-    SearchNames   // folded map names: a search for a typed text, XX
+    SearchNames   // folded map names: a typed text found, 27 ms of CPU -> 16 ms a thread
 };
 
 // 32,768 entries are a world of some 16,000 maps, read in a few milliseconds all told.
