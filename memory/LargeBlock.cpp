@@ -208,8 +208,8 @@ public:
     }
 
 private:
-    // What an idle process keeps. A million-map world's read leaves about 185 MiB; all of it kept
-    // made the editor with such a world open half as large again, this a third.
+    // What an idle process keeps. A million-map world's read leaves about 185 MiB; with all of it
+    // kept the editor held 445 MiB after opening such a world, with this 336 MiB, without 260 MiB.
     static constexpr std::size_t IDLE_BYTES = std::size_t{128} << 20;
 
     struct Kept
