@@ -10,11 +10,14 @@
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#elif defined(_WIN32)
+#include <map>
+#include <windows.h>
 #endif
 
 namespace
 {
-#ifdef __linux__
+#if defined(__linux__) || defined(_WIN32)
 // Whole units of LARGE_BLOCK_BYTES, the pieces in which the pool below hands pages on. Huge pages
 // are not asked for: where the kernel compacts memory to make them on demand, that stalled a
 // large read for longer than the page faults it spared.
@@ -22,7 +25,9 @@ std::size_t MappedSize(std::size_t nBytes)
 {
     return (nBytes + LARGE_BLOCK_BYTES - 1) / LARGE_BLOCK_BYTES * LARGE_BLOCK_BYTES;
 }
+#endif
 
+#ifdef __linux__
 // The pages of freed blocks, moved, not copied, into the blocks asked for next: mremap hands a new
 // address the page tables of an old one. While a PagePoolScope lives every used page is kept, so
 // that a job builds each structure in the pages of the one before; otherwise a few megabytes are,
@@ -125,6 +130,119 @@ PagePool& Pool()
     static PagePool* const pPool = new PagePool;
     return *pPool;
 }
+#elif defined(_WIN32)
+// Windows has no call that moves pages to another address, so freed blocks are kept whole, their
+// pages still committed, and the next request they fit gets one back: a world opened after another
+// asks for its tables in the same sizes, and the blocks a read leaves serve the map lists. While a
+// PagePoolScope lives every freed block is kept; otherwise the newest up to a bound, so that an
+// idle editor holds little beyond its world and the next Open still finds the big tables.
+class BlockPool
+{
+public:
+    void Open()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_nScopes;
+    }
+    void Close()
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        if (--m_nScopes == 0)
+            Trim();
+    }
+    // A kept block of nMapped bytes up to twice that, the smallest there is and the newest of
+    // those; null when none fits.
+    void* Take(std::size_t nMapped)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        auto best = m_Kept.end();
+        for (auto it = m_Kept.begin(); it != m_Kept.end(); ++it)
+        {
+            if (it->nBytes >= nMapped && it->nBytes / 2 <= nMapped &&
+                (best == m_Kept.end() || it->nBytes <= best->nBytes))
+                best = it;
+        }
+        if (best == m_Kept.end())
+            return nullptr;
+        char* const pBlock = best->pBlock;
+        try
+        {
+            if (best->nBytes != nMapped)
+                m_Larger.emplace(pBlock, best->nBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
+        m_nKeptBytes -= best->nBytes;
+        m_Kept.erase(best);
+        return pBlock;
+    }
+    // The size of a block as it was made: more than asked for when it came from Take.
+    std::size_t HeldSize(void* pBlock, std::size_t nMapped)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto it = m_Larger.find(static_cast<char*>(pBlock));
+        if (it == m_Larger.end())
+            return nMapped;
+        const std::size_t nHeld = it->second;
+        m_Larger.erase(it);
+        return nHeld;
+    }
+    // False when the block could not be kept; the caller then gives it back itself.
+    bool Keep(void* pBlock, std::size_t nHeld)
+    {
+        const std::lock_guard<std::mutex> lock(m_Mutex);
+        try
+        {
+            m_Kept.push_back({static_cast<char*>(pBlock), nHeld});
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        m_nKeptBytes += nHeld;
+        if (m_nScopes == 0)
+            Trim();
+        return true;
+    }
+
+private:
+    // What an idle process keeps. A million-map world's read leaves about 185 MiB; with all of it
+    // kept the editor held 445 MiB after opening such a world, with this 336 MiB, without 260 MiB.
+    static constexpr std::size_t IDLE_BYTES = std::size_t{128} << 20;
+
+    struct Kept
+    {
+        char* pBlock;
+        std::size_t nBytes;
+    };
+
+    // The oldest go first.
+    void Trim()
+    {
+        std::size_t nGone = 0;
+        while (m_nKeptBytes > IDLE_BYTES)
+        {
+            ::VirtualFree(m_Kept[nGone].pBlock, 0, MEM_RELEASE);
+            m_nKeptBytes -= m_Kept[nGone].nBytes;
+            ++nGone;
+        }
+        m_Kept.erase(m_Kept.begin(), m_Kept.begin() + static_cast<std::ptrdiff_t>(nGone));
+    }
+
+    std::mutex m_Mutex;
+    std::vector<Kept> m_Kept; // oldest first
+    std::size_t m_nKeptBytes = 0;
+    std::map<char*, std::size_t> m_Larger; // blocks in use that are larger than asked for
+    int m_nScopes = 0;
+};
+
+BlockPool& Pool()
+{
+    static BlockPool* const pPool = new BlockPool;
+    return *pPool;
+}
 #endif
 } // namespace
 
@@ -139,6 +257,17 @@ void* AllocateLargeBlock(std::size_t nBytes)
         if (pBlock == MAP_FAILED)
             throw std::bad_alloc();
         Pool().Fill(pBlock, nMapped);
+        return pBlock;
+    }
+#elif defined(_WIN32)
+    if (nBytes >= LARGE_BLOCK_BYTES)
+    {
+        const std::size_t nMapped = MappedSize(nBytes);
+        if (void* pKept = Pool().Take(nMapped))
+            return pKept;
+        void* pBlock = ::VirtualAlloc(nullptr, nMapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (pBlock == nullptr)
+            throw std::bad_alloc();
         return pBlock;
     }
 #endif
@@ -160,13 +289,21 @@ void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept
             ::munmap(pBlock, nMapped);
         return;
     }
+#elif defined(_WIN32)
+    if (nBytes >= LARGE_BLOCK_BYTES)
+    {
+        const std::size_t nHeld = Pool().HeldSize(pBlock, MappedSize(nBytes));
+        if (!Pool().Keep(pBlock, nHeld))
+            ::VirtualFree(pBlock, 0, MEM_RELEASE);
+        return;
+    }
 #else
     (void)nBytes;
 #endif
     std::free(pBlock);
 }
 
-#ifdef __linux__
+#if defined(__linux__) || defined(_WIN32)
 PagePoolScope::PagePoolScope()
 {
     Pool().Open();

@@ -14,10 +14,11 @@ void* AllocateLargeBlock(std::size_t nBytes);
 void FreeLargeBlock(void* pBlock, std::size_t nBytes) noexcept;
 
 // A scope of the page pool. While one lives, the pages of freed large blocks are kept, and blocks
-// asked for meanwhile are made of them, front first, before any fresh page is taken: a job that
-// frees one big structure and builds the next (a document read into a graph) then has the kernel
-// clear each page once. The peak stays what the job needs, as long as the blocks it asks for are
-// about the size it fills. When the last one ends, all but a few megabytes go back to the system.
+// asked for meanwhile are made of them before any fresh page is taken: a job that frees one big
+// structure and builds the next (a document read into a graph) then has the system clear each page
+// once. On Linux a new block is made of kept pages front first, whatever blocks they came from;
+// on Windows, which cannot move pages, a kept block comes back whole for a request it fits. When
+// the last scope ends, all but some megabytes go back to the system.
 class PagePoolScope
 {
 public:

@@ -1,8 +1,10 @@
 #include "linkfile/MapSearch.h"
 #include "linkfile/CaseFold.h"
+#include "tests/common/SecondThreads.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,11 @@ TEST(CaseFoldTest, FoldsLettersOfEveryScriptAsUnicodeDoes)
             << std::hex << static_cast<unsigned>(from);
 }
 
-TEST(MapSearchTest, MatchesAndRanksAsTheTableSays)
+class MapSearchBothWaysTest : public BothWaysTest
+{
+};
+
+TEST_P(MapSearchBothWaysTest, MatchesAndRanksAsTheTableSays)
 {
     // Names by index; the expected maps are in the order the search gives them.
     const std::vector<std::string> world = {
@@ -103,7 +109,7 @@ TEST(MapSearchTest, MatchesAndRanksAsTheTableSays)
         EXPECT_EQ(Find(world, c.text), c.maps) << "text \"" << c.text << '"';
 }
 
-TEST(MapSearchTest, EmptyTextListsEveryMapAndEmptyWorldNone)
+TEST_P(MapSearchBothWaysTest, EmptyTextListsEveryMapAndEmptyWorldNone)
 {
     EXPECT_EQ(Find({"b", "a", ""}, ""), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Find({}, ""), std::vector<int>{});
@@ -121,7 +127,7 @@ TEST(MapSearchTest, DigitsNameAnIndexWithinTheWorld)
         EXPECT_EQ(MapIndexOfText(pszText, 9), nMap) << pszText;
 }
 
-TEST(MapSearchTest, ACancelledSearchStopsAndSaysSo)
+TEST_P(MapSearchBothWaysTest, ACancelledSearchStopsAndSaysSo)
 {
     const MapSearchIndex index(100000, [](int) { return std::string_view("name"); });
     std::atomic<bool> bCancel{true};
@@ -130,4 +136,47 @@ TEST(MapSearchTest, ACancelledSearchStopsAndSaysSo)
     bCancel = false;
     EXPECT_EQ(FindMaps(index, "a", &bCancel).maps.size(), 100000u);
 }
+
+// The search scans the names side by side in blocks; whatever the lengths, where a match falls in a
+// block or how often a name holds the text, it ranks each map as the one-name match does.
+TEST_P(MapSearchBothWaysTest, RanksEveryNameAsTheOneNameMatchDoes)
+{
+    std::mt19937 random(25);
+    const std::string letters = "ab -\xC3\x84\xC3\xA4";
+    std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
+    std::uniform_int_distribution<int> length(0, 150);
+    std::vector<std::string> names(3000);
+    for (std::string& strName : names)
+    {
+        const int nLength = length(random) < 140 ? length(random) % 12 : length(random);
+        for (int i = 0; i < nLength; ++i)
+            strName += letters[letter(random)];
+    }
+    const MapSearchIndex index(static_cast<int>(names.size()), [&names](int i)
+                               { return std::string_view(names[static_cast<std::size_t>(i)]); });
+    for (const std::string text : {"a", "b", " ", "ab", "aa", "a b", "ba-", "abab", "\xC3\xA4",
+                                   "\xC3\xA4"
+                                   "a",
+                                   "bbbbbbbb", "12", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+    {
+        std::array<std::vector<std::int32_t>, 4> expected;
+        for (int i = 0; i < index.size(); ++i)
+        {
+            MapMatch match{};
+            std::string strFolded;
+            AppendFoldedUtf8(strFolded, text);
+            if (i == MapIndexOfText(strFolded, index.size()))
+                expected[0].push_back(i);
+            else if (MatchFoldedName(index.Folded(i), strFolded, match))
+                expected[static_cast<std::size_t>(match)].push_back(i);
+        }
+        std::vector<std::int32_t> all;
+        for (const auto& rank : expected)
+            all.insert(all.end(), rank.begin(), rank.end());
+        const MapSearchResult result = FindMaps(index, text);
+        EXPECT_EQ(result.maps, all) << "text \"" << text << '"';
+    }
+}
+
+RUN_BOTH_WAYS(MapSearchBothWaysTest);
 } // namespace

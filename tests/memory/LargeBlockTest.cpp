@@ -87,7 +87,6 @@ TEST(LargeBlockTest, BlocksWorkAfterReuseEnds)
     FreeLargeBlock(third.pBytes, third.nBytes);
 }
 
-#ifdef __linux__
 // The point of reuse: the next block is made of the freed block's pages, not of fresh ones the
 // kernel must clear, so each piece of it holds what one of the freed block's held.
 TEST(LargeBlockTest, TheNextBlockIsMadeOfTheFreedOnesPages)
@@ -119,6 +118,7 @@ TEST(LargeBlockTest, AFewMegabytesAreHandedOnOutsideAJobToo)
     FreeLargeBlock(pNext, LARGE_BLOCK_BYTES);
 }
 
+#ifdef __linux__
 // A block freed half used hands on only what was used, and a block asked for next gets every
 // used page there is before any page that was never touched.
 TEST(LargeBlockTest, OnlyPagesThatWereUsedAreHandedOn)
