@@ -2,6 +2,8 @@
 
 #include "parallel/SideBySide.h"
 
+#include <algorithm>
+#include <numeric>
 #include <system_error>
 #include <utility>
 
@@ -113,9 +115,20 @@ void MapFinder::Work()
 
 void MapFinder::Search(const std::string& strText, std::uint64_t nSerial)
 {
-    if (m_pIndex == nullptr)
-        m_pIndex = std::make_unique<MapSearchIndex>(m_nMaps, m_Name);
-    MapSearchResult found = FindMaps(*m_pIndex, strText, &m_bCancel);
+    MapSearchResult found;
+    if (strText.empty())
+    {
+        // Every map: the names need not be read for it, so opening a list of them costs nothing
+        // more in a big world.
+        found.maps.resize(static_cast<std::size_t>(std::max(m_nMaps, 0)));
+        std::iota(found.maps.begin(), found.maps.end(), 0);
+    }
+    else
+    {
+        if (m_pIndex == nullptr)
+            m_pIndex = std::make_unique<MapSearchIndex>(m_nMaps, m_Name);
+        found = FindMaps(*m_pIndex, strText, &m_bCancel);
+    }
     {
         const std::lock_guard<std::mutex> lock(m_Mutex);
         // A newer text, or a Stop, came meanwhile: its own search follows.
