@@ -4,6 +4,7 @@
 #include "platform/WinApp.h"
 #include "platform/wx/Toolkit.h"
 
+#include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -422,6 +423,14 @@ BOOL CDialog::CreateFromTemplate(bool bModal)
     if (bDefaultFocus)
         pWindow->FocusFirstTabStop();
     pWindow->Centre(wxBOTH);
+    // A window group of its own: the grab of an owner running its modal loop holds only inside
+    // the owner's group, so the owned dialog takes keys and clicks while that loop runs.
+    if (!bModal)
+    {
+        GtkWindowGroup* pGroup = gtk_window_group_new();
+        gtk_window_group_add_window(pGroup, GTK_WINDOW(pWindow->GetHandle()));
+        g_object_unref(pGroup);
+    }
     if (!bModal && (pTemplate->dwStyle & WS_VISIBLE) != 0)
         pWindow->Show();
     return TRUE;
