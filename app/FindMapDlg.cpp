@@ -221,7 +221,8 @@ void CFindMapDlg::OnDblclkMaps(NMHDR*, LRESULT*)
 
 void CFindMapDlg::OnOK()
 {
-    // Enter chooses From; the keys are taken before they come here.
+    // Enter, the default command, chooses the From map.
+    Choose(false);
 }
 
 void CFindMapDlg::OnCancel()
@@ -245,9 +246,13 @@ BOOL CFindMapDlg::PreTranslateMessage(MSG* pMsg)
         }
         return CDialog::PreTranslateMessage(pMsg);
     }
-    CWnd* pFocus = GetFocus();
-    const bool bInText = pFocus == &m_edText;
-    if (bInText && !bShift)
+    // The buttons take their own keys; everywhere else the keys work the list, from the text
+    // field above all.
+    const CWnd* pFocus = GetFocus();
+    if (pFocus != nullptr &&
+        (pFocus == GetDlgItem(IDC_FIND_FROM) || pFocus == GetDlgItem(IDC_FIND_TO)))
+        return CDialog::PreTranslateMessage(pMsg);
+    if (pFocus != &m_lvMaps && !bShift)
     {
         switch (nKey)
         {
@@ -267,7 +272,7 @@ BOOL CFindMapDlg::PreTranslateMessage(MSG* pMsg)
             break;
         }
     }
-    if (nKey == VK_RETURN && (bInText || pFocus == &m_lvMaps))
+    if (nKey == VK_RETURN)
     {
         Choose(bShift);
         return TRUE;
