@@ -172,7 +172,7 @@ public:
                 ++m_itLate;
             else
                 ++m_nSorted;
-            Settle();
+            TakeSmallerHead();
             return *this;
         }
         Iterator operator++(int)
@@ -192,10 +192,10 @@ public:
         Iterator(const IniStore* pStore, std::size_t nSorted, LateIterator itLate)
             : m_pStore(pStore), m_nSorted(nSorted), m_itLate(itLate)
         {
-            Settle();
+            TakeSmallerHead();
         }
-        // Takes the smaller of the two heads; names are never equal across them.
-        void Settle()
+        // The next item is the smaller of the two heads; names are never equal across them.
+        void TakeSmallerHead()
         {
             const bool bSortedLeft = m_nSorted < m_pStore->m_Sorted.Size();
             const bool bLateLeft = m_itLate != m_pStore->m_Late.end();
