@@ -45,7 +45,11 @@ int NeighbourhoodLayout::RingOf(const SparseGraph& graph, int nMap, int nRingOfP
     if (Known(nMap))
         return static_cast<int>(State(nMap) & RING_BITS);
     int nRing = 2;
-    if (nRingOfParent == 2)
+    if (nRingOfParent == 2 && m_bRingTwoMarked)
+    {
+        nRing = 3;
+    }
+    else if (nRingOfParent == 2)
     {
         nRing = 3;
         for (const MapEdge& edge : graph.EdgesOf(nMap))
@@ -60,6 +64,62 @@ int NeighbourhoodLayout::RingOf(const SparseGraph& graph, int nMap, int nRingOfP
     }
     SetState(nMap, static_cast<std::uint32_t>(nRing));
     return nRing;
+}
+
+void NeighbourhoodLayout::Candidates::Clear()
+{
+    nCount = 0;
+    preferred.clear();
+    lowest.clear();
+}
+
+void NeighbourhoodLayout::Candidates::Offer(int nMap, bool bPreferred, std::size_t nKeep)
+{
+    ++nCount;
+    if (bPreferred)
+    {
+        preferred.push_back(nMap);
+    }
+    else if (lowest.size() < nKeep)
+    {
+        lowest.push_back(nMap);
+        std::push_heap(lowest.begin(), lowest.end());
+    }
+    else if (!lowest.empty() && nMap < lowest.front())
+    {
+        std::pop_heap(lowest.begin(), lowest.end());
+        lowest.back() = nMap;
+        std::push_heap(lowest.begin(), lowest.end());
+    }
+}
+
+void NeighbourhoodLayout::MarkRingTwo(const SparseGraph& graph, int nRingTwoBegin, int nRingTwoEnd)
+{
+    // Telling a map met from ring 2 apart by itself reads its connections: about those of the
+    // drawn maps of ring 2, times a map's usual few.
+    constexpr std::size_t USUAL_CONNECTIONS = 4;
+    std::size_t nTellApart = 0;
+    for (int nAt = nRingTwoBegin; nAt < nRingTwoEnd; ++nAt)
+        nTellApart += graph.EdgesOf(m_Maps[static_cast<std::size_t>(nAt)].nMap).size();
+    nTellApart *= USUAL_CONNECTIONS;
+    const EdgeList& ringOne = graph.EdgesOf(m_Maps.front().nMap);
+    std::size_t nMarking = 0;
+    for (const MapEdge& edge : ringOne)
+    {
+        nMarking += graph.EdgesOf(edge.GetTo()).size();
+        if (nMarking > nTellApart)
+            return;
+    }
+    // Every map next to ring 1 that is not on ring 0 or 1 is on ring 2.
+    for (const MapEdge& edge : ringOne)
+    {
+        for (const MapEdge& next : graph.EdgesOf(edge.GetTo()))
+        {
+            if (!Known(next.GetTo()))
+                SetState(next.GetTo(), 2);
+        }
+    }
+    m_bRingTwoMarked = true;
 }
 
 void NeighbourhoodLayout::Build(const SparseGraph& graph, int nCentre, int nDepth, int nCap,
@@ -98,14 +158,10 @@ void NeighbourhoodLayout::Build(const SparseGraph& graph, int nCentre, int nDept
                   [&graph](int nMap) { return nMap < 0 || nMap >= graph.NodeSlotCount(); });
 
     NewStamp(graph.NodeSlotCount());
+    m_bRingTwoMarked = false;
     SetState(nCentre, CLAIMED | DRAWN);
     m_Maps.push_back({nCentre, 0, -1, 0, 0, FULL_TURN, 0, 0, 0});
     m_Positions.emplace(nCentre, 0);
-    for (const MapEdge& edge : graph.EdgesOf(nCentre))
-    {
-        if (!Known(edge.GetTo()))
-            SetState(edge.GetTo(), 1);
-    }
 
     int nRingBegin = 0;
     for (int nRing = 1; nRing <= m_nDepth; ++nRing)
@@ -113,23 +169,36 @@ void NeighbourhoodLayout::Build(const SparseGraph& graph, int nCentre, int nDept
         const int nRingEnd = static_cast<int>(m_Maps.size());
         if (nRingBegin == nRingEnd)
             break;
+        if (nRing == 3)
+            MarkRingTwo(graph, nRingBegin, nRingEnd);
+        const int nBudget = nCap - nRingEnd;
+        const auto nKeep = static_cast<std::size_t>(std::max(nBudget, 0));
         m_Candidates.resize(static_cast<std::size_t>(nRingEnd - nRingBegin));
         for (int nParent = nRingBegin; nParent < nRingEnd; ++nParent)
         {
-            std::vector<int>& candidates =
-                m_Candidates[static_cast<std::size_t>(nParent - nRingBegin)];
-            candidates.clear();
+            Candidates& candidates = m_Candidates[static_cast<std::size_t>(nParent - nRingBegin)];
+            candidates.Clear();
             for (const MapEdge& edge :
                  graph.EdgesOf(m_Maps[static_cast<std::size_t>(nParent)].nMap))
             {
                 const int nNext = edge.GetTo();
-                if (RingOf(graph, nNext, nRing - 1) != nRing || (State(nNext) & CLAIMED) != 0)
-                    continue;
-                SetState(nNext, State(nNext) | CLAIMED);
-                candidates.push_back(nNext);
+                if (nRing == 1)
+                {
+                    // Ring 1 is the centre's neighbours, marked as they are met.
+                    if (Known(nNext))
+                        continue;
+                    SetState(nNext, 1 | CLAIMED);
+                }
+                else
+                {
+                    if (RingOf(graph, nNext, nRing - 1) != nRing || (State(nNext) & CLAIMED) != 0)
+                        continue;
+                    SetState(nNext, State(nNext) | CLAIMED);
+                }
+                candidates.Offer(nNext, !preferred.empty() && IsPreferred(preferred, nNext), nKeep);
             }
         }
-        ChooseChildren(nRingBegin, nRing, nCap - nRingEnd, preferred);
+        ChooseChildren(nRingBegin, nRing, nBudget, preferred);
         nRingBegin = nRingEnd;
     }
     m_Children.resize(m_Maps.size(), {0, 0});
@@ -158,14 +227,12 @@ void NeighbourhoodLayout::ChooseChildren(int nRingBegin, int nRing, int nBudget,
     int nWanted = 0;
     for (std::size_t p = 0; p < nParents; ++p)
     {
-        std::vector<int>& candidates = m_Candidates[p];
-        // Preferred candidates to the front, so that a quota takes them first.
-        const auto itRest = std::partition(candidates.begin(), candidates.end(),
-                                           [&](int nMap) { return IsPreferred(preferred, nMap); });
-        const int nPreferred = static_cast<int>(itRest - candidates.begin());
+        // Quotas take preferred candidates first.
+        const Candidates& candidates = m_Candidates[p];
+        const int nPreferred = static_cast<int>(candidates.preferred.size());
         quotas[p] = std::min(nPreferred, std::max(nBudget - nWanted, 0));
         nWanted += quotas[p];
-        rest[p] = static_cast<int>(candidates.size()) - quotas[p];
+        rest[p] = candidates.nCount - quotas[p];
     }
     // Room stays free for preferred maps further out.
     int nPending = -nWanted;
@@ -202,32 +269,31 @@ void NeighbourhoodLayout::ChooseChildren(int nRingBegin, int nRing, int nBudget,
         quotas[p] += nExtra;
     }
 
+    std::vector<int> chosen;
     for (std::size_t p = 0; p < nParents; ++p)
     {
-        std::vector<int>& candidates = m_Candidates[p];
-        const auto nQuota = static_cast<std::size_t>(quotas[p]);
-        // Quotas take preferred maps first (already in front), then the lowest map indices.
-        const auto itFirstOther =
-            std::partition_point(candidates.begin(), candidates.end(),
-                                 [&](int nMap) { return IsPreferred(preferred, nMap); });
-        const auto itQuotaEnd = candidates.begin() + static_cast<std::ptrdiff_t>(nQuota);
-        if (itFirstOther < itQuotaEnd)
-            std::nth_element(itFirstOther, itQuotaEnd, candidates.end());
-        std::sort(candidates.begin(), itQuotaEnd);
+        Candidates& candidates = m_Candidates[p];
+        const int nQuota = quotas[p];
+        // Quotas take preferred maps first, in the order met, then the lowest map indices; the
+        // lowest kept are enough for any quota, which the budget bounds.
+        const int nPreferred = std::min(nQuota, static_cast<int>(candidates.preferred.size()));
+        chosen.assign(candidates.preferred.begin(), candidates.preferred.begin() + nPreferred);
+        std::sort_heap(candidates.lowest.begin(), candidates.lowest.end());
+        chosen.insert(chosen.end(), candidates.lowest.begin(),
+                      candidates.lowest.begin() + (nQuota - nPreferred));
+        std::sort(chosen.begin(), chosen.end());
 
         const int nParent = nRingBegin + static_cast<int>(p);
-        m_Maps[static_cast<std::size_t>(nParent)].nHidden =
-            static_cast<int>(candidates.size() - nQuota);
-        m_nHidden += static_cast<int>(candidates.size() - nQuota);
+        m_Maps[static_cast<std::size_t>(nParent)].nHidden = candidates.nCount - nQuota;
+        m_nHidden += candidates.nCount - nQuota;
         if (m_Children.size() <= static_cast<std::size_t>(nParent))
             m_Children.resize(static_cast<std::size_t>(nParent) + 1, {0, 0});
-        m_Children[static_cast<std::size_t>(nParent)] = {static_cast<int>(m_Maps.size()),
-                                                         quotas[p]};
-        for (auto it = candidates.begin(); it != itQuotaEnd; ++it)
+        m_Children[static_cast<std::size_t>(nParent)] = {static_cast<int>(m_Maps.size()), nQuota};
+        for (int nMap : chosen)
         {
-            SetState(*it, State(*it) | DRAWN);
-            m_Positions.emplace(*it, static_cast<int>(m_Maps.size()));
-            m_Maps.push_back({*it, nRing, nParent, 0, 0, 0, 0, 0, 0});
+            SetState(nMap, State(nMap) | DRAWN);
+            m_Positions.emplace(nMap, static_cast<int>(m_Maps.size()));
+            m_Maps.push_back({nMap, nRing, nParent, 0, 0, 0, 0, 0, 0});
         }
     }
 }

@@ -6,7 +6,10 @@
 //
 // Distances are exact without a search of the whole depth: the centre's neighbours are marked
 // once, and a map met from a drawn map of ring 2 is on ring 2 rather than 3 exactly when it
-// touches ring 1. So a layout costs the drawn maps' connections, even around a hub of 100,000.
+// touches ring 1, which either its own connections tell or, when ring 1's connections are fewer
+// than those of the maps to tell apart, a mark on every map of ring 2. A parent keeps only the
+// candidates it could draw and counts the rest. So a layout costs a look at each drawn map's
+// connections, even around a hub of 100,000, and nothing grows with the world but a mark per map.
 #pragma once
 
 #include "ai/SparseGraph.h"
@@ -92,7 +95,19 @@ private:
     {
         m_Marks[static_cast<std::size_t>(nMap)] = (m_nStamp << STATE_BITS) | nState;
     }
+    // A parent's maps of the next ring: how many, the preferred ones in the order met, and the
+    // lowest indices of the others, as many as could be drawn, kept as a max-heap.
+    struct Candidates
+    {
+        int nCount = 0;
+        std::vector<int> preferred;
+        std::vector<int> lowest;
+        void Clear();
+        void Offer(int nMap, bool bPreferred, std::size_t nKeep);
+    };
     int RingOf(const SparseGraph& graph, int nMap, int nRingOfParent);
+    // Marks every map of ring 2 when that costs less than telling each map met apart by itself.
+    void MarkRingTwo(const SparseGraph& graph, int nRingTwoBegin, int nRingTwoEnd);
     void ChooseChildren(int nRingBegin, int nRing, int nBudget, const std::vector<int>& preferred);
     void PlaceWedges(double dTurn);
     void CollectLinks(const SparseGraph& graph);
@@ -102,8 +117,9 @@ private:
     std::unordered_map<int, int> m_Positions;
     // Children of a map are contiguous in m_Maps: first position and count.
     std::vector<std::pair<int, int>> m_Children;
-    // Candidates met this ring, grouped by parent.
-    std::vector<std::vector<int>> m_Candidates;
+    // Candidates met this ring, one entry per parent.
+    std::vector<Candidates> m_Candidates;
+    bool m_bRingTwoMarked = false;
     std::vector<std::uint32_t> m_Marks;
     std::uint32_t m_nStamp = 0;
     int m_nDepth = DEFAULT_DEPTH;

@@ -113,8 +113,8 @@ CEditorDlg::~CEditorDlg()
     CloseFindMap();
     m_pFindMap.reset();
     // The view goes first: it reads the graph and the lists.
-    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
-        m_pNeighbourhood->DestroyWindow();
+    if (CNeighbourhoodDlg* pView = OpenNeighbourhood())
+        pView->DestroyWindow();
     m_pNeighbourhood.reset();
     // The history stops recording before the graph goes.
     m_history.Clear();
@@ -317,8 +317,8 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
     m_cbFrom.ResetContent();
     m_cbTo.ResetContent();
     m_strPathName.clear();
-    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
-        m_pNeighbourhood->SetRoute({});
+    if (CNeighbourhoodDlg* pView = OpenNeighbourhood())
+        pView->SetRoute({});
     if (file.status == LinkFileStatus::NoList)
     {
         UpdateTitle();
@@ -513,10 +513,10 @@ void CEditorDlg::OnPathFinder()
                                                    m_cbFrom.GetLBText(nMap, strMapName);
                                                    return AfxWideToUtf8(strMapName);
                                                });
-    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
+    if (CNeighbourhoodDlg* pView = OpenNeighbourhood())
     {
         const RouteSearch search(*m_pGraph, m_nFrom, m_nTo);
-        m_pNeighbourhood->SetRoute(search.RouteToTarget());
+        pView->SetRoute(search.RouteToTarget());
     }
     AfxMessageBox(AfxUtf8ToWide(strText).c_str());
 }
@@ -616,11 +616,17 @@ void CEditorDlg::ConnectMaps(int nFrom, int nTo)
     SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD, BN_CLICKED), 0);
 }
 
+CNeighbourhoodDlg* CEditorDlg::OpenNeighbourhood() const
+{
+    return m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen() ? m_pNeighbourhood.get()
+                                                                     : nullptr;
+}
+
 void CEditorDlg::OnViewNeighbourhood()
 {
-    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
+    if (CNeighbourhoodDlg* pView = OpenNeighbourhood())
     {
-        m_pNeighbourhood->DestroyWindow();
+        pView->DestroyWindow();
         return;
     }
     if (m_pNeighbourhood == nullptr)
@@ -630,8 +636,8 @@ void CEditorDlg::OnViewNeighbourhood()
 
 void CEditorDlg::UpdateNeighbourhood()
 {
-    if (m_pNeighbourhood != nullptr && m_pNeighbourhood->IsOpen())
-        m_pNeighbourhood->Follow();
+    if (CNeighbourhoodDlg* pView = OpenNeighbourhood())
+        pView->Follow();
 }
 
 void CEditorDlg::OnFindMap()

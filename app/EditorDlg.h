@@ -106,6 +106,8 @@ protected:
     std::wstring m_strCaption;
     HACCEL m_hAccel = nullptr;
     std::unique_ptr<CNeighbourhoodDlg> m_pNeighbourhood;
+    // The neighbourhood view while it is open, else null.
+    CNeighbourhoodDlg* OpenNeighbourhood() const;
     std::unique_ptr<CFindMapDlg> m_pFindMap;
 
     DECLARE_MESSAGE_MAP()

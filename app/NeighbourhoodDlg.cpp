@@ -1,6 +1,7 @@
 #include "app/NeighbourhoodDlg.h"
 
 #include "app/EditorDlg.h"
+#include "platform/Accessible.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -12,6 +13,8 @@ namespace
 constexpr int DRAG_DISTANCE = 5;
 // Letters typed within this time of each other search together.
 constexpr auto TYPE_AHEAD_PAUSE = std::chrono::milliseconds(1000);
+// Between the editor and the view beside it.
+constexpr int GAP = 8;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CNeighbourhoodDlg, CDialog)
@@ -37,12 +40,32 @@ BOOL CNeighbourhoodDlg::Open()
         return TRUE;
     if (!Create(IDD, m_pEditor))
         return FALSE;
-    // Beside the editor, on its right.
-    CRect rcEditor;
-    m_pEditor->GetWindowRect(&rcEditor);
-    SetWindowPos(nullptr, rcEditor.right + 8, rcEditor.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PlaceBesideEditor();
     SetFocus();
     return TRUE;
+}
+
+void CNeighbourhoodDlg::PlaceBesideEditor()
+{
+    CRect rcEditor, rcView;
+    m_pEditor->GetWindowRect(&rcEditor);
+    GetWindowRect(&rcView);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfo(MonitorFromWindow(m_pEditor->m_hWnd, MONITOR_DEFAULTTONEAREST), &info))
+        return;
+    const RECT& rcArea = info.rcWork;
+    const int cx = rcView.Width(), cy = rcView.Height();
+    // On the editor's right, else on its left, else as far right as the work area allows; always
+    // inside it, the top left corner first when the view is larger.
+    int x = rcEditor.right + GAP;
+    if (x + cx > rcArea.right)
+        x = rcEditor.left - GAP - cx >= rcArea.left ? rcEditor.left - GAP - cx : rcArea.right - cx;
+    x = std::max(std::min(x, static_cast<int>(rcArea.right) - cx), static_cast<int>(rcArea.left));
+    const int y =
+        std::max(std::min(static_cast<int>(rcEditor.top), static_cast<int>(rcArea.bottom) - cy),
+                 static_cast<int>(rcArea.top));
+    SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 BOOL CNeighbourhoodDlg::OnInitDialog()
@@ -88,6 +111,7 @@ void CNeighbourhoodDlg::Follow()
     m_nPressed = -1;
     m_bDragging = false;
     UpdateCaption();
+    UpdateAccessible();
     Invalidate(FALSE);
 }
 
@@ -105,6 +129,37 @@ void CNeighbourhoodDlg::UpdateCaption()
                     : L"Neighbourhood of " + m_pEditor->MapNameOf(nCentre) + L" - Quillmere";
     if (m_hWnd != nullptr && GetWindowText() != strTitle)
         SetWindowText(strTitle.c_str());
+}
+
+std::wstring CNeighbourhoodDlg::AccessibleNameOf(int nAt) const
+{
+    const int nMap = MapAt(nAt);
+    const SparseGraph* pGraph = m_pEditor->GetGraph();
+    if (nMap < 0 || pGraph == nullptr)
+        return {};
+    const int nRing = m_picture.Layout().Maps()[static_cast<std::size_t>(nAt)].nRing;
+    const auto nConnections = pGraph->EdgesOf(nMap).size();
+    return m_pEditor->MapNameOf(nMap) +
+           (nRing == 0 ? std::wstring(L", centre, ")
+                       : L", ring " + std::to_wstring(nRing) + L", ") +
+           std::to_wstring(nConnections) + (nConnections == 1 ? L" connection" : L" connections");
+}
+
+void CNeighbourhoodDlg::UpdateAccessible()
+{
+    if (m_hWnd == nullptr)
+        return;
+    const int nCentre = m_picture.Layout().Centre();
+    const std::wstring strName = nCentre < 0 ? std::wstring(L"Neighbourhood")
+                                             : L"Neighbourhood of " + m_pEditor->MapNameOf(nCentre);
+    CRect rcFocus;
+    if (MapAt(m_nFocus) >= 0)
+    {
+        const CPoint at = m_picture.PositionOf(m_nFocus, PictureRect());
+        constexpr int REACH = CNeighbourhoodPicture::CENTRE_RADIUS + 2;
+        rcFocus = CRect(at.x - REACH, at.y - REACH, at.x + REACH + 1, at.y + REACH + 1);
+    }
+    AfxSetAccessiblePicture(this, strName, AccessibleNameOf(m_nFocus), rcFocus);
 }
 
 void CNeighbourhoodDlg::OnPaint()
@@ -126,6 +181,7 @@ void CNeighbourhoodDlg::OnPaint()
 
 void CNeighbourhoodDlg::OnSize(UINT, int, int)
 {
+    UpdateAccessible();
     Invalidate(FALSE);
 }
 
@@ -174,8 +230,7 @@ void CNeighbourhoodDlg::OnLButtonUp(UINT nFlags, CPoint point)
     }
     if ((nFlags & MK_CONTROL) != 0)
     {
-        m_nFocus = nPressed;
-        Invalidate(FALSE);
+        MoveFocus(nPressed);
         m_pEditor->ChooseTo(nPressedMap);
     }
     else
@@ -246,6 +301,7 @@ void CNeighbourhoodDlg::MoveFocus(int nAt)
     if (nAt < 0 || nAt >= static_cast<int>(m_picture.Layout().Maps().size()) || nAt == m_nFocus)
         return;
     m_nFocus = nAt;
+    UpdateAccessible();
     Invalidate(FALSE);
 }
 

@@ -38,6 +38,8 @@ public:
     int Focus() const { return m_nFocus; }
     // Where the picture is drawn in the client area.
     CRect PictureRect() const;
+    // The focused map as a screen reader speaks it: its name, ring and number of connections.
+    std::wstring AccessibleNameOf(int nAt) const;
 
 protected:
     BOOL OnInitDialog() override;
@@ -59,10 +61,14 @@ protected:
 
 private:
     int MapAt(int nAt) const;
+    // Beside the editor and inside the work area of its display.
+    void PlaceBesideEditor();
     void MoveFocus(int nAt);
     void ChangeDepth(int nBy);
     void TypeAhead(wchar_t ch);
     void UpdateCaption();
+    // What screen readers read: the view's name and the focused map.
+    void UpdateAccessible();
 
     CEditorDlg* m_pEditor;
     CNeighbourhoodPicture m_picture;

@@ -189,6 +189,17 @@ constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 
+// A display, by its number; its whole area and its work area (less the desktop's panels).
+using HMONITOR = int;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+struct MONITORINFO
+{
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+
 // Keyboard messages, accelerators, shortcut menus and dropped files.
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_CONTEXTMENU = 0x007B;

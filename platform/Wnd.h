@@ -170,4 +170,7 @@ private:
 
 #ifndef _WIN32
 int GetSystemMetrics(int nIndex);
+// The display the window is on, or nearest to; its areas in screen pixels.
+HMONITOR MonitorFromWindow(HWND hWnd, DWORD dwFlags);
+BOOL GetMonitorInfo(HMONITOR hMonitor, MONITORINFO* lpmi);
 #endif

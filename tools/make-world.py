@@ -39,10 +39,13 @@ def main():
     hub = maps // 2
     neighbours[hub].extend(rng.randrange(maps) for _ in range(min(maps, 5000)))
     neighbours[3].extend([3, maps + 5, -1, 4, 4])
+    # Lines are numbered without gaps, as a reader stops at the first missing number.
+    line = 0
     for i, targets in enumerate(neighbours):
         if targets:
             pairs = ";".join(f"{i};{t}" for t in targets)
-            out.write(f"{i}={pairs}\r\n".encode())
+            out.write(f"{line}={pairs}\r\n".encode())
+            line += 1
 
 
 if __name__ == "__main__":

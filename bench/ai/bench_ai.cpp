@@ -155,7 +155,8 @@ BENCHMARK(BM_BoostBreadthFirstSearch)->Unit(benchmark::kMillisecond);
 
 // The neighbourhood view's layout on the million-map world with one map joined to 100,000 others
 // besides: centred on that hub, on one of its neighbours (the hub on ring 1 offers 100,000 maps
-// for ring 2) and on an ordinary map, at every depth.
+// for ring 2), on an ordinary map, and on a map two steps from the hub (the hub on ring 2 offers
+// 100,000 maps for ring 3), at every depth.
 constexpr int HUB = WORLD_MAPS / 2;
 constexpr int HUB_CONNECTIONS = 100000;
 
@@ -175,8 +176,21 @@ enum class Centre
 {
     Hub,
     HubNeighbour,
-    Ordinary
+    Ordinary,
+    TwoFromHub
 };
+
+// A map two steps from the hub: a neighbour of the hub's last neighbour other than the hub.
+int TwoStepsFromHub(const SparseGraph& graph)
+{
+    for (const MapEdge& edge : graph.EdgesOf(graph.EdgesOf(HUB).back().GetTo()))
+    {
+        const int nMap = edge.GetTo();
+        if (nMap != HUB && !graph.HasEdge(nMap, HUB))
+            return nMap;
+    }
+    return HUB;
+}
 
 void BM_NeighbourhoodLayout(benchmark::State& state)
 {
@@ -185,6 +199,7 @@ void BM_NeighbourhoodLayout(benchmark::State& state)
     const int nDepth = static_cast<int>(state.range(1));
     const int nCentre = centre == Centre::Hub            ? HUB
                         : centre == Centre::HubNeighbour ? graph.EdgesOf(HUB).back().GetTo()
+                        : centre == Centre::TwoFromHub   ? TwoStepsFromHub(graph)
                                                          : 123457;
     NeighbourhoodLayout layout;
     for (auto _ : state)
@@ -199,7 +214,7 @@ void BM_NeighbourhoodLayout(benchmark::State& state)
 BENCHMARK(BM_NeighbourhoodLayout)
     ->ArgNames({"centre", "depth"})
     ->ArgsProduct({{static_cast<int>(Centre::Hub), static_cast<int>(Centre::HubNeighbour),
-                    static_cast<int>(Centre::Ordinary)},
+                    static_cast<int>(Centre::Ordinary), static_cast<int>(Centre::TwoFromHub)},
                    {1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "platform/MapListItems.h"
+#include "platform/win32/AccessibleObject.h"
 #include "platform/win32/Win32.h"
 
-#include <oleacc.h>
 #include <uxtheme.h>
 
 #include <string>
@@ -114,22 +114,12 @@ private:
 // The accessible object of a map list: a combo box with the list's name, the chosen name as its
 // value and, while the list is open, the list view as its child. It outlives the list when a
 // reader still holds it, and then answers that the list is gone.
-class CMapListAccessible final : public IAccessible
+class CMapListAccessible final : public CAccessibleObject
 {
 public:
     explicit CMapListAccessible(CMapList* pList) : m_pList(pList) {}
     void Detach() { m_pList = nullptr; }
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    // IDispatch: not offered, as no reader needs it.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override;
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** ppdispParent) override;
     HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* pcountChildren) override;
@@ -140,8 +130,6 @@ public:
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT varChild, VARIANT* pvarRole) override;
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT varChild, VARIANT* pvarState) override;
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT varChild, BSTR* pszHelp) override;
-    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* pszHelpFile, VARIANT varChild,
-                                               LONG* pidTopic) override;
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT varChild,
                                                       BSTR* pszKeyboardShortcut) override;
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* pvarChild) override;
@@ -155,17 +143,14 @@ public:
                                           VARIANT* pvarEndUpAt) override;
     HRESULT STDMETHODCALLTYPE accHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild) override;
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT varChild) override;
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT varChild, BSTR szName) override;
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT varChild, BSTR szValue) override;
 
 private:
-    ~CMapListAccessible() = default;
+    ~CMapListAccessible() override = default;
     // S_OK when the list is there and the id names the list itself (the only element it
     // answers for; the open list's rows are the list view's).
     HRESULT Check(const VARIANT& varChild) const;
     // The open list's list view as a reader sees it; null while the list is closed.
     IDispatch* OpenListObject() const;
 
-    LONG m_nRefs = 1;
     CMapList* m_pList;
 };

@@ -1,40 +1,5 @@
 #include "platform/win32/MapList.h"
 
-namespace
-{
-HRESULT Answer(std::wstring_view strText, BSTR* pszText)
-{
-    if (pszText == nullptr)
-        return E_INVALIDARG;
-    *pszText = nullptr;
-    if (strText.empty())
-        return S_FALSE;
-    *pszText = SysAllocStringLen(strText.data(), static_cast<UINT>(strText.size()));
-    return *pszText != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT NoAnswer(BSTR* pszText)
-{
-    if (pszText == nullptr)
-        return E_INVALIDARG;
-    *pszText = nullptr;
-    return S_FALSE;
-}
-
-void SetEmpty(VARIANT* pvar)
-{
-    VariantInit(pvar);
-    pvar->vt = VT_EMPTY;
-}
-
-void SetSelf(VARIANT* pvar)
-{
-    VariantInit(pvar);
-    pvar->vt = VT_I4;
-    pvar->lVal = CHILDID_SELF;
-}
-} // namespace
-
 HRESULT CMapListAccessible::Check(const VARIANT& varChild) const
 {
     if (m_pList == nullptr)
@@ -53,57 +18,6 @@ IDispatch* CMapListAccessible::OpenListObject() const
     return pList;
 }
 
-HRESULT CMapListAccessible::QueryInterface(REFIID riid, void** ppvObject)
-{
-    if (ppvObject == nullptr)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(IAccessible))
-    {
-        *ppvObject = static_cast<IAccessible*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG CMapListAccessible::AddRef()
-{
-    return static_cast<ULONG>(InterlockedIncrement(&m_nRefs));
-}
-
-ULONG CMapListAccessible::Release()
-{
-    const LONG nRefs = InterlockedDecrement(&m_nRefs);
-    if (nRefs == 0)
-        delete this;
-    return static_cast<ULONG>(nRefs);
-}
-
-HRESULT CMapListAccessible::GetTypeInfoCount(UINT* pctinfo)
-{
-    if (pctinfo == nullptr)
-        return E_INVALIDARG;
-    *pctinfo = 0;
-    return S_OK;
-}
-
-HRESULT CMapListAccessible::GetTypeInfo(UINT, LCID, ITypeInfo**)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CMapListAccessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CMapListAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*)
-{
-    return E_NOTIMPL;
-}
-
 HRESULT CMapListAccessible::get_accParent(IDispatch** ppdispParent)
 {
     if (ppdispParent == nullptr)
@@ -111,9 +25,7 @@ HRESULT CMapListAccessible::get_accParent(IDispatch** ppdispParent)
     *ppdispParent = nullptr;
     if (m_pList == nullptr)
         return CO_E_OBJNOTCONNECTED;
-    // The window's own object, which the system makes for every window.
-    return AccessibleObjectFromWindow(m_pList->Handle(), static_cast<DWORD>(OBJID_WINDOW),
-                                      IID_IDispatch, reinterpret_cast<void**>(ppdispParent));
+    return WindowObject(m_pList->Handle(), ppdispParent);
 }
 
 HRESULT CMapListAccessible::get_accChildCount(LONG* pcountChildren)
@@ -199,15 +111,6 @@ HRESULT CMapListAccessible::get_accHelp(VARIANT varChild, BSTR* pszHelp)
     return NoAnswer(pszHelp);
 }
 
-HRESULT CMapListAccessible::get_accHelpTopic(BSTR* pszHelpFile, VARIANT, LONG* pidTopic)
-{
-    if (pszHelpFile != nullptr)
-        *pszHelpFile = nullptr;
-    if (pidTopic != nullptr)
-        *pidTopic = 0;
-    return DISP_E_MEMBERNOTFOUND;
-}
-
 HRESULT CMapListAccessible::get_accKeyboardShortcut(VARIANT varChild, BSTR* pszKeyboardShortcut)
 {
     if (const HRESULT hr = Check(varChild); hr != S_OK)
@@ -226,7 +129,7 @@ HRESULT CMapListAccessible::get_accFocus(VARIANT* pvarChild)
         SetEmpty(pvarChild);
         return S_FALSE;
     }
-    SetSelf(pvarChild);
+    SetChild(pvarChild, CHILDID_SELF);
     return S_OK;
 }
 
@@ -301,7 +204,7 @@ HRESULT CMapListAccessible::accHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild
     GetWindowRect(m_pList->Handle(), &rcWindow);
     if (PtInRect(&rcWindow, pt))
     {
-        SetSelf(pvarChild);
+        SetChild(pvarChild, CHILDID_SELF);
         return S_OK;
     }
     RECT rcList{};
@@ -324,14 +227,4 @@ HRESULT CMapListAccessible::accDoDefaultAction(VARIANT varChild)
         return hr;
     m_pList->ShowDropDown(!m_pList->IsDropped());
     return S_OK;
-}
-
-HRESULT CMapListAccessible::put_accName(VARIANT, BSTR)
-{
-    return DISP_E_MEMBERNOTFOUND;
-}
-
-HRESULT CMapListAccessible::put_accValue(VARIANT, BSTR)
-{
-    return DISP_E_MEMBERNOTFOUND;
 }

@@ -35,3 +35,9 @@ BOOL AfxListKeyDown(const MSG* pMsg);
 // mnemonics, Escape). TRUE when the message was handled and must not be dispatched. The modal
 // loop and the tests' message pump both go through here.
 BOOL AfxPreTranslateDialogMessage(MSG* pMsg);
+
+// The accessible object of a window that names its picture (platform/Accessible.h): answers
+// WM_GETOBJECT for the client area, announces the focused part when the window takes the focus and
+// lets the object go with the window. TRUE when the message is answered with *pResult.
+BOOL AfxPictureAccessibleMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                 LRESULT* pResult);

@@ -130,6 +130,8 @@ LRESULT CALLBACK LayerWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPa
     if (pRecord == nullptr)
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     const WNDPROC pfnSuper = pRecord->pfnSuper;
+    if (LRESULT lResult = 0; AfxPictureAccessibleMessage(hWnd, message, wParam, lParam, &lResult))
+        return lResult;
     if (message == WM_NOTIFY)
     {
         LRESULT lResult = 0;

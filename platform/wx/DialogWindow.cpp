@@ -212,6 +212,8 @@ bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParen
     // keys.
     if (dialogTemplate.items.empty())
     {
+        // Its drawing area takes the keys: with no widget focused the toolkit delivers none.
+        SetCanFocus(true);
         auto mouse = [this](UINT message)
         {
             return [this, message](wxMouseEvent& event)

@@ -2,13 +2,16 @@
 // nothing of its own. The map lists as assistive technology reads them, as it reads a native
 // combo box: the list as the combo box's one child, the maps as the list's items, made only when
 // asked for, so a list of 100,000 names costs nothing until a reader walks it; the chosen map as
-// the selected item, in both; a change of it announced. The native table only gets its name.
+// the selected item, in both; a change of it announced. The native table only gets its name. A
+// window that draws its own picture names it, and holds the part with the focus as its child.
+#include "platform/Accessible.h"
 #include "platform/wx/Toolkit.h"
 
 #include <gtk/gtk.h>
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -303,7 +306,7 @@ GType MapListAccessibleType()
 // the list as its child and the selection. The derived kind adds no data to the object, so the
 // object stays as it is.
 
-AtkObjectClass* MapComboParentClass(AtkObject* pObject)
+AtkObjectClass* ParentClassOf(AtkObject* pObject)
 {
     return ATK_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(pObject)));
 }
@@ -321,7 +324,7 @@ AtkObject* MapComboRefChild(AtkObject* pObject, gint i)
 
 AtkStateSet* MapComboRefStateSet(AtkObject* pObject)
 {
-    AtkStateSet* pStates = MapComboParentClass(pObject)->ref_state_set(pObject);
+    AtkStateSet* pStates = ParentClassOf(pObject)->ref_state_set(pObject);
     MapComboData* pData = MapComboDataOf(pObject);
     if (pData != nullptr && pData->pCombo != nullptr)
     {
@@ -340,29 +343,36 @@ void MapComboClassInit(gpointer pClass, gpointer)
     pAtk->ref_state_set = MapComboRefStateSet;
 }
 
-GType MapComboAccessibleType(GType parent)
+// A kind derived from the toolkit's kind of an object, made once per toolkit kind and prefix.
+GType DerivedAccessibleType(GType parent, const char* pszPrefix, GClassInitFunc classInit,
+                            bool bSelection)
 {
-    static std::unordered_map<GType, GType> s_types;
-    if (auto it = s_types.find(parent); it != s_types.end())
+    static std::unordered_map<std::string, GType> s_types;
+    const std::string strName = std::string(pszPrefix) + g_type_name(parent);
+    if (auto it = s_types.find(strName); it != s_types.end())
         return it->second;
     GTypeQuery query{};
     g_type_query(parent, &query);
-    const GTypeInfo info = {static_cast<guint16>(query.class_size),
-                            nullptr,
-                            nullptr,
-                            MapComboClassInit,
-                            nullptr,
-                            nullptr,
-                            static_cast<guint16>(query.instance_size),
-                            0,
-                            nullptr,
-                            nullptr};
-    const std::string strName = std::string("QuillmereMapCombo") + g_type_name(parent);
+    const GTypeInfo info = {
+        static_cast<guint16>(query.class_size),    nullptr, nullptr, classInit, nullptr, nullptr,
+        static_cast<guint16>(query.instance_size), 0,       nullptr, nullptr};
     const GType type = g_type_register_static(parent, strName.c_str(), &info, GTypeFlags(0));
-    const GInterfaceInfo selection = {MapSelectionInit, nullptr, nullptr};
-    g_type_add_interface_static(type, ATK_TYPE_SELECTION, &selection);
-    s_types[parent] = type;
+    if (bSelection)
+    {
+        const GInterfaceInfo selection = {MapSelectionInit, nullptr, nullptr};
+        g_type_add_interface_static(type, ATK_TYPE_SELECTION, &selection);
+    }
+    s_types[strName] = type;
     return type;
+}
+
+// Moves the toolkit's object to a derived kind, which adds no data, so the object stays as it is.
+void MoveToType(AtkObject* pObject, GType type)
+{
+    GTypeClass* pPrevious = reinterpret_cast<GTypeInstance*>(pObject)->g_class;
+    reinterpret_cast<GTypeInstance*>(pObject)->g_class =
+        static_cast<GTypeClass*>(g_type_class_ref(type));
+    g_type_class_unref(pPrevious);
 }
 
 void FreeMapComboData(gpointer pData)
@@ -389,11 +399,8 @@ void MakeComboAccessible(CMapComboBox* pCombo, const wxString& strName)
     AtkObject* pObject = gtk_widget_get_accessible(pWidget);
     if (MapComboDataOf(pObject) == nullptr)
     {
-        const GType type = MapComboAccessibleType(G_OBJECT_TYPE(pObject));
-        GTypeClass* pPrevious = reinterpret_cast<GTypeInstance*>(pObject)->g_class;
-        reinterpret_cast<GTypeInstance*>(pObject)->g_class =
-            static_cast<GTypeClass*>(g_type_class_ref(type));
-        g_type_class_unref(pPrevious);
+        MoveToType(pObject, DerivedAccessibleType(G_OBJECT_TYPE(pObject), "QuillmereMapCombo",
+                                                  MapComboClassInit, true));
 
         auto* pList =
             static_cast<MapListAccessible*>(g_object_new(MapListAccessibleType(), nullptr));
@@ -410,6 +417,188 @@ void MakeComboAccessible(CMapComboBox* pCombo, const wxString& strName)
         atk_object_set_name(MapComboDataOf(pObject)->pList, strName.utf8_str());
     }
     atk_object_set_role(pObject, ATK_ROLE_COMBO_BOX);
+}
+
+// The picture -------------------------------------------------------------------------------
+// The object of the widget that takes the window's keys is named as the picture and holds the
+// focused part as its child, after any of the toolkit's. A part named anew is a new object, so
+// that a reader hears a new focus rather than a changed name.
+
+struct PicturePartAccessible
+{
+    AtkObject parent;
+    wxWindow* pWindow; // null once the part or its window is gone
+    RECT rect;         // in the window's client area
+};
+struct PicturePartAccessibleClass
+{
+    AtkObjectClass parent;
+};
+
+struct PictureData
+{
+    AtkObject* pPart; // null for none
+    std::string strPart;
+};
+
+GQuark PictureQuark()
+{
+    static const GQuark s_quark = g_quark_from_static_string("quillmere-picture");
+    return s_quark;
+}
+
+PictureData* PictureDataOf(gpointer pObject)
+{
+    return static_cast<PictureData*>(g_object_get_qdata(G_OBJECT(pObject), PictureQuark()));
+}
+
+gint ToolkitChildCount(AtkObject* pObject)
+{
+    return ParentClassOf(pObject)->get_n_children != nullptr
+               ? ParentClassOf(pObject)->get_n_children(pObject)
+               : 0;
+}
+
+// A window that draws its picture has no controls and takes the keys itself while it is the
+// active window; the toolkit then gives the focus to no widget of it.
+bool HasKeyboardFocus(wxWindow* pWindow)
+{
+    auto* pTop = pWindow != nullptr ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWindow))
+                                    : nullptr;
+    return pTop != nullptr && pTop->IsActive();
+}
+
+AtkStateSet* PicturePartRefStateSet(AtkObject* pObject)
+{
+    wxWindow* pWindow = reinterpret_cast<PicturePartAccessible*>(pObject)->pWindow;
+    AtkStateSet* pStates = atk_state_set_new();
+    if (pWindow == nullptr)
+    {
+        atk_state_set_add_state(pStates, ATK_STATE_DEFUNCT);
+        return pStates;
+    }
+    for (AtkStateType state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_FOCUSABLE,
+                               ATK_STATE_VISIBLE, ATK_STATE_SHOWING})
+        atk_state_set_add_state(pStates, state);
+    if (HasKeyboardFocus(pWindow))
+        atk_state_set_add_state(pStates, ATK_STATE_FOCUSED);
+    return pStates;
+}
+
+gint PicturePartGetIndexInParent(AtkObject* pObject)
+{
+    AtkObject* pParent = atk_object_get_parent(pObject);
+    return pParent != nullptr ? ToolkitChildCount(pParent) : -1;
+}
+
+// Where the part is, for readers that follow the focus on screen (magnifiers, a click on it).
+void PicturePartGetExtents(AtkComponent* pComponent, gint* px, gint* py, gint* pcx, gint* pcy,
+                           AtkCoordType coords)
+{
+    const auto* pPart = reinterpret_cast<PicturePartAccessible*>(pComponent);
+    *px = *py = *pcx = *pcy = 0;
+    if (pPart->pWindow == nullptr)
+        return;
+    wxPoint at = pPart->pWindow->ClientToScreen(wxPoint(pPart->rect.left, pPart->rect.top));
+    if (coords == ATK_XY_WINDOW)
+        at -= wxGetTopLevelParent(pPart->pWindow)->GetScreenPosition();
+    *px = at.x;
+    *py = at.y;
+    *pcx = pPart->rect.right - pPart->rect.left;
+    *pcy = pPart->rect.bottom - pPart->rect.top;
+}
+
+void PicturePartComponentInit(gpointer pInterface, gpointer)
+{
+    static_cast<AtkComponentIface*>(pInterface)->get_extents = PicturePartGetExtents;
+}
+
+void PicturePartClassInit(gpointer pClass, gpointer)
+{
+    auto* pAtk = ATK_OBJECT_CLASS(pClass);
+    pAtk->ref_state_set = PicturePartRefStateSet;
+    pAtk->get_index_in_parent = PicturePartGetIndexInParent;
+}
+
+GType PicturePartAccessibleType()
+{
+    static const GType s_type = []
+    {
+        const GType type = RegisterType<PicturePartAccessible, PicturePartAccessibleClass>(
+            "QuillmerePicturePartAccessible", PicturePartClassInit, nullptr, false);
+        const GInterfaceInfo component = {PicturePartComponentInit, nullptr, nullptr};
+        g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+        return type;
+    }();
+    return s_type;
+}
+
+gint PictureGetNChildren(AtkObject* pObject)
+{
+    const PictureData* pData = PictureDataOf(pObject);
+    return ToolkitChildCount(pObject) + (pData != nullptr && pData->pPart != nullptr ? 1 : 0);
+}
+
+AtkObject* PictureRefChild(AtkObject* pObject, gint i)
+{
+    const gint nToolkit = ToolkitChildCount(pObject);
+    if (i < nToolkit)
+        return ParentClassOf(pObject)->ref_child(pObject, i);
+    const PictureData* pData = PictureDataOf(pObject);
+    return i == nToolkit && pData != nullptr && pData->pPart != nullptr
+               ? ATK_OBJECT(g_object_ref(pData->pPart))
+               : nullptr;
+}
+
+void PictureClassInit(gpointer pClass, gpointer)
+{
+    auto* pAtk = ATK_OBJECT_CLASS(pClass);
+    pAtk->get_n_children = PictureGetNChildren;
+    pAtk->ref_child = PictureRefChild;
+}
+
+void ForgetPart(AtkObject* pPicture, PictureData* pData)
+{
+    if (pData->pPart == nullptr)
+        return;
+    AtkObject* pPart = std::exchange(pData->pPart, nullptr);
+    reinterpret_cast<PicturePartAccessible*>(pPart)->pWindow = nullptr;
+    atk_object_notify_state_change(pPart, ATK_STATE_DEFUNCT, TRUE);
+    g_signal_emit_by_name(pPicture, "children-changed::remove", ToolkitChildCount(pPicture), pPart);
+    g_object_unref(pPart);
+}
+
+void FreePictureData(gpointer pData)
+{
+    auto* pPicture = static_cast<PictureData*>(pData);
+    if (pPicture->pPart != nullptr)
+    {
+        reinterpret_cast<PicturePartAccessible*>(pPicture->pPart)->pWindow = nullptr;
+        g_object_unref(pPicture->pPart);
+    }
+    delete pPicture;
+}
+
+void AnnouncePart(AtkObject* pPart)
+{
+    atk_object_notify_state_change(pPart, ATK_STATE_FOCUSED, TRUE);
+}
+
+// The window goes; its object may outlive it in a reader's hands.
+void OnPictureDestroy(GtkWidget* pWidget, gpointer)
+{
+    AtkObject* pObject = gtk_widget_get_accessible(pWidget);
+    if (PictureData* pData = PictureDataOf(pObject))
+    {
+        ForgetPart(pObject, pData);
+        pData->strPart.clear();
+    }
+}
+
+// The widget that takes the window's keys: its drawing area, when it has one.
+GtkWidget* KeyWidgetOf(wxWindow* pWindow)
+{
+    return pWindow->m_wxwindow != nullptr ? pWindow->m_wxwindow : pWindow->m_widget;
 }
 } // namespace
 
@@ -467,4 +656,49 @@ void AfxAccessibleDetach(CMapComboBox* pCombo)
     ForgetItems(pList);
     pList->pCombo = nullptr;
     pData->pCombo = nullptr;
+}
+
+void AfxSetAccessiblePicture(CWnd* pWnd, const std::wstring& strName,
+                             const std::wstring& strPartName, const RECT& rcPart)
+{
+    AfxWindow* pRecord = pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
+    GtkWidget* pWidget = pRecord != nullptr ? KeyWidgetOf(pRecord->pWindow) : nullptr;
+    if (pWidget == nullptr)
+        return;
+    AtkObject* pObject = gtk_widget_get_accessible(pWidget);
+    PictureData* pData = PictureDataOf(pObject);
+    if (pData == nullptr)
+    {
+        MoveToType(pObject, DerivedAccessibleType(G_OBJECT_TYPE(pObject), "QuillmerePicture",
+                                                  PictureClassInit, false));
+        pData = new PictureData{nullptr, {}};
+        g_object_set_qdata_full(G_OBJECT(pObject), PictureQuark(), pData, FreePictureData);
+        g_signal_connect(pWidget, "destroy", G_CALLBACK(OnPictureDestroy), nullptr);
+        atk_object_set_role(pObject, ATK_ROLE_PANEL);
+    }
+    const std::string strUtf8Name = wxString(strName.c_str()).utf8_string();
+    if (const char* pszOld = atk_object_get_name(pObject);
+        pszOld == nullptr || strUtf8Name != pszOld)
+        atk_object_set_name(pObject, strUtf8Name.c_str());
+    const std::string strPart = wxString(strPartName.c_str()).utf8_string();
+    if (pData->pPart != nullptr)
+        reinterpret_cast<PicturePartAccessible*>(pData->pPart)->rect = rcPart;
+    if (strPart == pData->strPart)
+        return;
+    ForgetPart(pObject, pData);
+    pData->strPart = strPart;
+    if (strPart.empty())
+        return;
+    auto* pPart =
+        static_cast<PicturePartAccessible*>(g_object_new(PicturePartAccessibleType(), nullptr));
+    pPart->pWindow = pRecord->pWindow;
+    pPart->rect = rcPart;
+    pData->pPart = ATK_OBJECT(pPart);
+    atk_object_set_role(pData->pPart, ATK_ROLE_LIST_ITEM);
+    atk_object_set_name(pData->pPart, strPart.c_str());
+    atk_object_set_parent(pData->pPart, pObject);
+    g_signal_emit_by_name(pObject, "children-changed::add", ToolkitChildCount(pObject),
+                          pData->pPart);
+    if (HasKeyboardFocus(pRecord->pWindow))
+        AnnouncePart(pData->pPart);
 }

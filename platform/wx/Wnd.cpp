@@ -4,10 +4,12 @@
 #include "platform/WinApp.h"
 #include "platform/wx/Toolkit.h"
 
-#include <gtk/gtk.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <exception>
@@ -423,12 +425,12 @@ BOOL CDialog::CreateFromTemplate(bool bModal)
     if (bDefaultFocus)
         pWindow->FocusFirstTabStop();
     pWindow->Centre(wxBOTH);
-    // A window group of its own: the grab of an owner running its modal loop holds only inside
-    // the owner's group, so the owned dialog takes keys and clicks while that loop runs.
+    // The toolkit's modal loop holds the pointer and the keys for the windows of its group: a
+    // modeless dialog gets a group of its own, so it works while its owner's modal loop runs.
     if (!bModal)
     {
         GtkWindowGroup* pGroup = gtk_window_group_new();
-        gtk_window_group_add_window(pGroup, GTK_WINDOW(pWindow->GetHandle()));
+        gtk_window_group_add_window(pGroup, GTK_WINDOW(pWindow->m_widget));
         g_object_unref(pGroup);
     }
     if (!bModal && (pTemplate->dwStyle & WS_VISIBLE) != 0)
@@ -518,4 +520,27 @@ int GetSystemMetrics(int nIndex)
     default:
         return 0;
     }
+}
+
+HMONITOR MonitorFromWindow(HWND hWnd, DWORD)
+{
+    const int nDisplay = hWnd != nullptr && hWnd->pWindow != nullptr
+                             ? wxDisplay::GetFromWindow(hWnd->pWindow)
+                             : wxNOT_FOUND;
+    // A window on no display is nearest the first.
+    return nDisplay == wxNOT_FOUND ? 0 : nDisplay;
+}
+
+BOOL GetMonitorInfo(HMONITOR hMonitor, MONITORINFO* lpmi)
+{
+    if (lpmi == nullptr || hMonitor < 0 || static_cast<unsigned>(hMonitor) >= wxDisplay::GetCount())
+        return FALSE;
+    const wxDisplay display(static_cast<unsigned>(hMonitor));
+    auto toRect = [](const wxRect& rect) {
+        return RECT{rect.GetLeft(), rect.GetTop(), rect.GetRight() + 1, rect.GetBottom() + 1};
+    };
+    lpmi->rcMonitor = toRect(display.GetGeometry());
+    lpmi->rcWork = toRect(display.GetClientArea());
+    lpmi->dwFlags = display.IsPrimary() ? 1 : 0;
+    return TRUE;
 }

@@ -1,12 +1,18 @@
 // The main dialog with a few maps and the connections of one, run modally for the accessibility
-// check (a11y_check.py) to read through the desktop's accessibility bus.
+// checks (a11y_check.py; neighbourhood_a11y_check.py with --neighbourhood, which opens the
+// neighbourhood view once the dialog is up) to read through the desktop's accessibility bus.
 #include "EditorProbe.h"
 #include "platform/WinApp.h"
+
+#include <string_view>
 
 namespace
 {
 class CFilledDlg : public CEditorDlg
 {
+public:
+    bool m_bOpenView = false;
+
 protected:
     BOOL OnInitDialog() override
     {
@@ -24,6 +30,8 @@ protected:
         probe.From().SetCurSel(1);
         probe.To().SetCurSel(2);
         SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
+        if (m_bOpenView)
+            PostMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_NEIGHBOURHOOD, 0), 0);
         return bResult;
     }
 };
@@ -36,6 +44,7 @@ int main(int argc, char** argv)
     int nResult = 0;
     {
         CFilledDlg dlg;
+        dlg.m_bOpenView = argc > 1 && std::string_view(argv[1]) == "--neighbourhood";
         nResult = dlg.DoModal() == IDOK ? 0 : 2;
     }
     AfxWinTerm();

@@ -2,6 +2,12 @@
 // follows the From map, and its clicks, drags and keys act through the editor's own commands.
 #include "EditorFixture.h"
 
+#ifdef _WIN32
+#include <oleacc.h>
+
+#include <memory>
+#endif
+
 namespace
 {
 // Amber(1) - Birch(2) - Cedar(3) - Dune(4), and Elm(5) off Birch; map 0 stands alone.
@@ -164,3 +170,138 @@ TEST_F(NeighbourhoodViewTest, PathFinderHighlightsTheRoute)
     Click(IDC_PATH_FINDER);
     EXPECT_EQ(View()->Picture().Route(), (std::vector<int>{2, 3, 4}));
 }
+
+TEST_F(NeighbourhoodViewTest, OpensBesideTheEditorInsideTheWorkArea)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(m_dlg.m_hWnd, MONITOR_DEFAULTTONEAREST), &info));
+    const CRect area(info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom);
+    CRect rcEditor, rcView;
+    m_dlg.GetWindowRect(&rcEditor);
+    View()->GetWindowRect(&rcView);
+    const int cx = rcEditor.Width(), cy = rcEditor.Height();
+    // The editor in the top left corner, at the right edge, in the bottom right corner.
+    const CPoint corners[] = {
+        {area.left, area.top}, {area.right - cx, area.top}, {area.right - cx, area.bottom - cy}};
+    for (const CPoint& corner : corners)
+    {
+        SCOPED_TRACE(testing::Message() << "editor at " << corner.x << ", " << corner.y);
+        ToggleView();
+        ASSERT_FALSE(View()->IsOpen());
+        m_dlg.SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        AfxPumpMessages();
+        m_dlg.GetWindowRect(&rcEditor);
+        ToggleView();
+        AfxPumpMessages();
+        View()->GetWindowRect(&rcView);
+        EXPECT_GE(rcView.left, area.left);
+        EXPECT_GE(rcView.top, area.top);
+        EXPECT_LE(rcView.right, area.right);
+        EXPECT_LE(rcView.bottom, area.bottom);
+        // Beside the editor wherever there is room for it, the right first.
+        if (area.right - rcEditor.right > rcView.Width())
+        {
+            EXPECT_GE(rcView.left, rcEditor.right);
+        }
+        else if (rcEditor.left - area.left > rcView.Width())
+        {
+            EXPECT_LE(rcView.right, rcEditor.left);
+        }
+    }
+}
+
+// Tests that need the keyboard focus of the display to themselves.
+using NeighbourhoodInputTest = NeighbourhoodViewTest;
+
+TEST_F(NeighbourhoodInputTest, EnterWithShiftHeldChoosesToAndAloneChoosesFrom)
+{
+    ASSERT_TRUE(AfxActivateWindow(View()));
+    EXPECT_TRUE(Key(VK_DOWN));
+    const int nFocused = FocusedMap();
+    ASSERT_NE(nFocused, 2);
+    ASSERT_TRUE(AfxSimulateKeyPress(VK_RETURN, MOD_SHIFT));
+    AfxPumpMessagesUntil([&] { return m_probe.ToIndex() == nFocused; }, 2000);
+    EXPECT_EQ(m_probe.ToIndex(), nFocused);
+    EXPECT_EQ(m_probe.FromIndex(), 2);
+    ASSERT_TRUE(AfxSimulateKeyPress(VK_RETURN));
+    AfxPumpMessagesUntil([&] { return m_probe.FromIndex() == nFocused; }, 2000);
+    EXPECT_EQ(m_probe.FromIndex(), nFocused);
+}
+
+#ifdef _WIN32
+namespace
+{
+struct ComRelease
+{
+    void operator()(IUnknown* p) const { p->Release(); }
+};
+
+std::wstring NameOf(IAccessible* pAccessible, LONG nChild)
+{
+    VARIANT child{};
+    child.vt = VT_I4;
+    child.lVal = nChild;
+    BSTR psz = nullptr;
+    const HRESULT hr = pAccessible->get_accName(child, &psz);
+    std::wstring strName = SUCCEEDED(hr) && psz != nullptr ? std::wstring(psz) : std::wstring();
+    SysFreeString(psz);
+    return strName;
+}
+
+// The element a reader is told has the focus, as the event hook hears it.
+std::vector<LONG> g_focusEvents;
+void CALLBACK HearFocus(HWINEVENTHOOK, DWORD, HWND, LONG idObject, LONG idChild, DWORD, DWORD)
+{
+    if (idObject == OBJID_CLIENT)
+        g_focusEvents.push_back(idChild);
+}
+} // namespace
+
+// What a screen reader asks of the view: the object of its client area, named as the view, whose
+// focused child is the focused map, and the focus events when the focus mark moves.
+TEST_F(NeighbourhoodInputTest, ScreenReadersReadTheFocusedMap)
+{
+    ASSERT_TRUE(AfxActivateWindow(View()));
+    IAccessible* pRaw = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(View()->m_hWnd, static_cast<DWORD>(OBJID_CLIENT),
+                                         __uuidof(IAccessible), reinterpret_cast<void**>(&pRaw)),
+              S_OK);
+    const std::unique_ptr<IAccessible, ComRelease> pView(pRaw);
+    EXPECT_EQ(NameOf(pView.get(), CHILDID_SELF), L"Neighbourhood of Birch");
+    LONG nChildren = 0;
+    ASSERT_EQ(pView->get_accChildCount(&nChildren), S_OK);
+    EXPECT_EQ(nChildren, 1);
+    VARIANT focus{};
+    ASSERT_EQ(pView->get_accFocus(&focus), S_OK);
+    ASSERT_EQ(focus.vt, VT_I4);
+    ASSERT_NE(focus.lVal, CHILDID_SELF);
+    VARIANT role{};
+    ASSERT_EQ(pView->get_accRole(focus, &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_LISTITEM);
+
+    const HWINEVENTHOOK hHook =
+        SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, HearFocus,
+                        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hHook, nullptr);
+    g_focusEvents.clear();
+    // What the reader says after each key, the ring and the connections included.
+    const std::pair<UINT, const wchar_t*> steps[] = {
+        {VK_HOME, L"Birch, centre, 3 connections"},
+        {VK_DOWN, L"Amber, ring 1, 1 connection"},
+        {VK_RIGHT, L"Cedar, ring 1, 2 connections"},
+        {VK_DOWN, L"Dune, ring 2, 1 connection"},
+    };
+    for (const auto& [nKey, pszSpoken] : steps)
+    {
+        Key(nKey);
+        EXPECT_EQ(NameOf(pView.get(), focus.lVal), pszSpoken);
+    }
+    AfxPumpMessagesUntil([] { return g_focusEvents.size() >= 3; }, 5000);
+    UnhookWinEvent(hHook);
+    EXPECT_EQ(g_focusEvents, std::vector<LONG>(3, focus.lVal));
+    // The view's name follows the From map.
+    SelectFrom(4);
+    EXPECT_EQ(NameOf(pView.get(), CHILDID_SELF), L"Neighbourhood of Dune");
+}
+#endif

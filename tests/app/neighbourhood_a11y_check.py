@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""Reads the neighbourhood view through AT-SPI, as a screen reader would.
+
+Usage: neighbourhood_a11y_check.py FIXTURE. Needs what a11y_check.py needs, and xdotool. Starts
+FIXTURE --neighbourhood (the dialog of a11y_check.py with the view open around Birch, which
+Birch's connections to Cedar and Dune surround), gives the view the keyboard, reads the view's
+name and its focused map, chooses Dune in From as a reader would and hears the view's new focused
+map announced, then presses Exit; the fixture must end with status 0.
+"""
+import subprocess
+import sys
+
+import pyatspi
+
+from a11y_check import TIMEOUT, descendants, fail, find, find_app, press, wait_for
+
+
+def focused_child(view):
+    for i in range(view.childCount):
+        child = view.getChildAtIndex(i)
+        if child is not None and child.getState().contains(pyatspi.STATE_FOCUSED):
+            return child
+    return None
+
+
+def main():
+    fixture = subprocess.Popen([sys.argv[1], "--neighbourhood"])
+    try:
+        app = wait_for("the fixture on the accessibility bus", lambda: find_app(fixture.pid))
+        view = wait_for("the view", lambda: find(app, pyatspi.ROLE_PANEL, "Neighbourhood of Birch"))
+        heard = []
+        pyatspi.Registry.registerEventListener(
+            lambda event: heard.append(event.source.name) if event.detail1 else None,
+            "object:state-changed:focused")
+        # No window manager runs: the view gets the keyboard from xdotool.
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^Neighbourhood of Birch - Quillmere$"], check=True,
+                                capture_output=True, text=True, timeout=TIMEOUT).stdout.split()[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=TIMEOUT)
+        part = wait_for("the focused map", lambda: focused_child(view))
+        if part.getRole() != pyatspi.ROLE_LIST_ITEM:
+            fail("the focused map reads as a %s" % part.getRoleName())
+        if part.name != "Birch, centre, 2 connections":
+            fail("the focused map reads %r" % part.name)
+        # A reader chooses Dune in From: the view follows, and its new focused map is announced.
+        dialog = find(app, pyatspi.ROLE_DIALOG, "Quillmere") or find(app, pyatspi.ROLE_FRAME,
+                                                                     "Quillmere")
+        source = find(dialog, pyatspi.ROLE_COMBO_BOX, "From map")
+        if not source.getChildAtIndex(0).querySelection().selectChild(3):
+            fail("From does not let a reader choose a map")
+        spoken = "Dune, centre, 1 connection"
+        wait_for("%r announced (heard %r)" % (spoken, heard),
+                 lambda: True if spoken in heard else None)
+        view = wait_for("the view renamed",
+                        lambda: find(app, pyatspi.ROLE_PANEL, "Neighbourhood of Dune"))
+        now = focused_child(view)
+        if now is None or now.name != spoken:
+            fail("the view's focused map reads %r" % (now and now.name))
+
+        exit_button = [b for b in descendants(dialog)
+                       if b.getRole() == pyatspi.ROLE_PUSH_BUTTON and b.name == "Exit"]
+        if not exit_button:
+            fail("no Exit button")
+        press(exit_button[0])
+        status = fixture.wait(timeout=TIMEOUT)
+        if status != 0:
+            fail("the fixture ended with status %d" % status)
+    finally:
+        if fixture.poll() is None:
+            fixture.kill()
+            fixture.wait()
+    print("neighbourhood_a11y_check: the view and its focused map read as they should")
+
+
+if __name__ == "__main__":
+    main()
