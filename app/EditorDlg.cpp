@@ -2,6 +2,7 @@
 
 #include "ai/RouteSearch.h"
 #include "ai/RouteShortening.h"
+#include "app/FindMapDlg.h"
 #include "app/NeighbourhoodDlg.h"
 #include "ini/IniDocument.h"
 #include "linkfile/LinkFile.h"
@@ -27,6 +28,7 @@ ACCEL EDITOR_ACCELERATORS[] = {
     {FVIRTKEY | FCONTROL, 'O', IDC_OPEN},
     {FVIRTKEY | FCONTROL, 'S', IDC_SAVE},
     {FVIRTKEY | FCONTROL, 'M', ID_VIEW_NEIGHBOURHOOD},
+    {FVIRTKEY | FCONTROL, 'F', ID_FIND_MAP},
 };
 } // namespace
 
@@ -43,6 +45,7 @@ ON_BN_CLICKED(IDC_PATH_FINDER, &CEditorDlg::OnPathFinder)
 ON_COMMAND(ID_EDIT_UNDO, &CEditorDlg::OnEditUndo)
 ON_COMMAND(ID_EDIT_REDO, &CEditorDlg::OnEditRedo)
 ON_COMMAND(ID_VIEW_NEIGHBOURHOOD, &CEditorDlg::OnViewNeighbourhood)
+ON_COMMAND(ID_FIND_MAP, &CEditorDlg::OnFindMap)
 ON_WM_CONTEXTMENU()
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_OPEN_AT_START, &CEditorDlg::OnOpenAtStart)
@@ -107,6 +110,8 @@ CEditorDlg::CEditorDlg(CWnd* pParent)
 
 CEditorDlg::~CEditorDlg()
 {
+    CloseFindMap();
+    m_pFindMap.reset();
     // The view goes first: it reads the graph and the lists.
     if (CNeighbourhoodDlg* pView = OpenNeighbourhood())
         pView->DestroyWindow();
@@ -174,14 +179,18 @@ BOOL CEditorDlg::OnInitDialog()
 
 void CEditorDlg::OnOK()
 {
-    if (SaveModified())
-        CDialog::OnOK();
+    if (!SaveModified())
+        return;
+    CloseFindMap();
+    CDialog::OnOK();
 }
 
 void CEditorDlg::OnCancel()
 {
-    if (SaveModified())
-        CDialog::OnCancel();
+    if (!SaveModified())
+        return;
+    CloseFindMap();
+    CDialog::OnCancel();
 }
 
 BOOL CEditorDlg::PreTranslateMessage(MSG* pMsg)
@@ -287,7 +296,19 @@ BOOL CEditorDlg::OpenFile(const std::wstring& strPathName)
         return FALSE;
     }
 
-    // The previous file is given up; no row, selection or step of it may reach the new one.
+    // The previous file is given up; no row, selection or step of it may reach the new one. Find
+    // map stops reading the names before they go, and searches the new ones once they are in.
+    if (m_pFindMap != nullptr)
+        m_pFindMap->NamesChanging();
+    struct NamesScope
+    {
+        CFindMapDlg* pFindMap;
+        ~NamesScope()
+        {
+            if (pFindMap != nullptr)
+                pFindMap->NamesChanged();
+        }
+    } const names{m_pFindMap.get()};
     m_history.Clear();
     m_pGraph.reset();
     m_lvEdges.DeleteAllItems();
@@ -446,6 +467,7 @@ void CEditorDlg::OnContextMenu(CWnd* pWnd, CPoint point)
                     IDC_DELETE, L"&Delete\tDel");
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(MF_STRING, ID_VIEW_NEIGHBOURHOOD, L"&Neighbourhood\tCtrl+M");
+    menu.AppendMenu(MF_STRING, ID_FIND_MAP, L"&Find map...\tCtrl+F");
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
 }
 
@@ -616,4 +638,17 @@ void CEditorDlg::UpdateNeighbourhood()
 {
     if (CNeighbourhoodDlg* pView = OpenNeighbourhood())
         pView->Follow();
+}
+
+void CEditorDlg::OnFindMap()
+{
+    if (m_pFindMap == nullptr)
+        m_pFindMap = std::make_unique<CFindMapDlg>(this);
+    m_pFindMap->Open();
+}
+
+void CEditorDlg::CloseFindMap()
+{
+    if (m_pFindMap != nullptr)
+        m_pFindMap->Close();
 }

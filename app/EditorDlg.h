@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+class CFindMapDlg;
+class CMapListItems;
 class CNeighbourhoodDlg;
 
 class CEditorDlg : public CDialog
@@ -40,6 +42,8 @@ public:
     void ChooseFrom(int nMap);
     void ChooseTo(int nMap);
     void ConnectMaps(int nFrom, int nTo);
+    // The map names as the From list keeps them, for Find map's search.
+    const CMapListItems* GetMapItems() const { return m_cbFrom.GetItems(); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -67,6 +71,10 @@ protected:
     afx_msg void OnViewNeighbourhood();
     // Tells the view, when it is open, that the graph or the From map changed.
     void UpdateNeighbourhood();
+    // Opens Find map, or gives it the focus when it is open.
+    afx_msg void OnFindMap();
+    // Closes Find map, whose search reads the map names, before they or the window go.
+    void CloseFindMap();
 
     // Asks whether unsaved changes are to be saved first; FALSE when the user stays (Cancel, or
     // a save that wrote nothing).
@@ -100,6 +108,7 @@ protected:
     std::unique_ptr<CNeighbourhoodDlg> m_pNeighbourhood;
     // The neighbourhood view while it is open, else null.
     CNeighbourhoodDlg* OpenNeighbourhood() const;
+    std::unique_ptr<CFindMapDlg> m_pFindMap;
 
     DECLARE_MESSAGE_MAP()
 

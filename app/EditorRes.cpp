@@ -1,4 +1,4 @@
-// The editor's resources: the main dialog's template, the neighbourhood view's and the
+// The editor's resources: the main dialog's template, the neighbourhood view's, Find map's and the
 // application icon.
 #include "app/Resource.h"
 #include "platform/Resources.h"
@@ -62,6 +62,33 @@ const DialogTemplate NEIGHBOURHOOD_DIALOG = {
     {},
 };
 
+// The text field first, so that it has the focus; the count of matches below it is what screen
+// readers hear as it changes.
+const DialogItemTemplate FIND_MAP_ITEMS[] = {
+    {L"Static", L"&Find:", IDC_FIND_LABEL, 7, 9, 28, 8, CHILD | SS_LEFT, nullptr},
+    {L"Edit", nullptr, IDC_FIND_TEXT, 37, 7, 176, 13,
+     CHILD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, L"Find"},
+    {L"Static", nullptr, IDC_FIND_COUNT, 7, 24, 206, 8, CHILD | SS_LEFT, nullptr},
+    {L"SysListView32", nullptr, IDC_FIND_MAPS, 7, 35, 206, 140,
+     CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, L"Maps"},
+    {L"Button", L"F&rom", IDC_FIND_FROM, 109, 181, 50, 15, CHILD | WS_TABSTOP, nullptr},
+    {L"Button", L"&To", IDC_FIND_TO, 163, 181, 50, 15, CHILD | WS_TABSTOP, nullptr},
+};
+
+const DialogTemplate FIND_MAP_DIALOG = {
+    0,
+    0,
+    220,
+    203,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SHELLFONT,
+    0,
+    L"Find map",
+    8,
+    L"MS Shell Dlg",
+    400,
+    FIND_MAP_ITEMS,
+};
+
 const IconImage APPLICATION_ICON[] = {
     {g_Quillmere48, g_Quillmere48Size},
     {g_Quillmere32, g_Quillmere32Size},
@@ -73,5 +100,6 @@ AFX_REGISTER_RESOURCES(RegisterEditorResources)
 {
     AfxRegisterDialogTemplate(IDD_QUILLMERE_DIALOG, EDITOR_DIALOG);
     AfxRegisterDialogTemplate(IDD_NEIGHBOURHOOD, NEIGHBOURHOOD_DIALOG);
+    AfxRegisterDialogTemplate(IDD_FIND_MAP, FIND_MAP_DIALOG);
     AfxRegisterIcon(IDR_MAINFRAME, APPLICATION_ICON);
 }

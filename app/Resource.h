@@ -26,3 +26,14 @@ inline constexpr UINT ID_VIEW_NEIGHBOURHOOD = 0x8101;
 inline constexpr UINT ID_NEIGHBOURHOOD_FROM = 0x8102;
 inline constexpr UINT ID_NEIGHBOURHOOD_TO = 0x8103;
 inline constexpr UINT ID_NEIGHBOURHOOD_CONNECT = 0x8104;
+
+// Find map: its own window owned by the main dialog, opened with Ctrl+F or from the connection
+// list's shortcut menu, and its controls.
+inline constexpr UINT IDD_FIND_MAP = 104;
+inline constexpr UINT ID_FIND_MAP = 0x8105;
+inline constexpr int IDC_FIND_LABEL = 1010;
+inline constexpr int IDC_FIND_TEXT = 1011;
+inline constexpr int IDC_FIND_COUNT = 1012;
+inline constexpr int IDC_FIND_MAPS = 1013;
+inline constexpr int IDC_FIND_FROM = 1014;
+inline constexpr int IDC_FIND_TO = 1015;

@@ -14,12 +14,13 @@
 // after); the sizes are powers of two well below such a world and well above the examples.
 enum class SideJob
 {
-    SortSections, // all sections' entries: sorting 20 -> 11 ms
-    ReadLines,    // bytes of a file arrived: Load 125-128 -> 75-90 ms
-    BuildEdges,   // connection pairs: the edge lists 120-160 -> 75-95 ms
-    ReadLinkFile, // [Edges] lines: [List]'s names beside [Edges]'s pairs, 23 ms less
-    CheckNames,   // map names: made well-formed beside the route search, 15 ms less
-    SearchNames   // folded map names: a typed text found, 27 ms of CPU -> 16 ms a thread
+    SortSections,     // all sections' entries: sorting 20 -> 11 ms
+    ReadLines,        // bytes of a file arrived: Load 125-128 -> 75-90 ms
+    BuildEdges,       // connection pairs: the edge lists 120-160 -> 75-95 ms
+    ReadLinkFile,     // [Edges] lines: [List]'s names beside [Edges]'s pairs, 23 ms less
+    CheckNames,       // map names: made well-formed beside the route search, 15 ms less
+    SearchNames,      // folded map names: a typed text found, 27 ms of CPU -> 16 ms a thread
+    SearchWhileTyping // map names searched while the user types: no keystroke waits for a search
 };
 
 // 32,768 entries are a world of some 16,000 maps, read in a few milliseconds all told.
@@ -32,9 +33,10 @@ inline constexpr std::size_t BUILD_EDGES_FROM_PAIRS = std::size_t{1} << 15;
 inline constexpr std::size_t READ_LINK_FILE_FROM_LINES = std::size_t{1} << 14;
 // 32,768 names, as for the sort: the check of a smaller world ends before a thread would start.
 inline constexpr std::size_t CHECK_NAMES_FROM_NAMES = std::size_t{1} << 15;
-
 // 65,536 names, some 1.3 MB of text: a search of fewer ends before a thread would start.
 inline constexpr std::size_t SEARCH_NAMES_FROM_NAMES = std::size_t{1} << 16;
+// 16,384 names are searched within a fraction of a millisecond, before the next key could come.
+inline constexpr std::size_t SEARCH_WHILE_TYPING_FROM_NAMES = std::size_t{1} << 14;
 
 // The size from which job takes a second thread.
 constexpr std::size_t SecondThreadFrom(SideJob job)
@@ -53,6 +55,8 @@ constexpr std::size_t SecondThreadFrom(SideJob job)
         return CHECK_NAMES_FROM_NAMES;
     case SideJob::SearchNames:
         return SEARCH_NAMES_FROM_NAMES;
+    case SideJob::SearchWhileTyping:
+        return SEARCH_WHILE_TYPING_FROM_NAMES;
     }
     return 0;
 }

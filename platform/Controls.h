@@ -11,7 +11,10 @@
 
 #include "platform/Wnd.h"
 
+#include <functional>
 #include <string>
+
+class CMapListItems;
 
 class CComboBox : public CWnd
 {
@@ -33,11 +36,25 @@ public:
     int GetLBTextLen(int nIndex) const;
     // An item's text; throws std::invalid_argument when the index names no item.
     void GetLBText(int nIndex, std::wstring& rString) const;
+    // The items as the list keeps them, null when not attached. Another thread may read them
+    // while nothing adds to the list or empties it.
+    const CMapListItems* GetItems() const;
 };
+
+// Writes the text of one cell of a virtual list into strText.
+using ListCellSource = std::function<void(int nItem, int nSubItem, std::wstring& strText)>;
 
 class CListCtrl : public CWnd
 {
 public:
+    // Makes the list virtual: it keeps no rows, and asks source for the cells it shows. A
+    // virtual list's rows come and go only through SetItemCountEx.
+    void SetCellSource(ListCellSource source);
+    // A virtual list's row count; its rows are new, none selected, and it shows its top.
+    BOOL SetItemCountEx(int iCount);
+    // How many whole rows the list shows at once; at least 1.
+    int GetCountPerPage() const;
+
     DWORD SetExtendedStyle(DWORD dwNewStyle);
     DWORD GetExtendedStyle() const;
 

@@ -78,6 +78,18 @@ protected:                                                                      
 
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+
+// A control's WM_NOTIFY, handled as void handler(NMHDR*, LRESULT*).
+#define ON_NOTIFY(code, id, memberFxn)                                                             \
+    {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id),                                    \
+     [](CCmdTarget* pTarget, WPARAM, LPARAM lParam) -> LRESULT                                     \
+     {                                                                                             \
+         LRESULT lResult = 0;                                                                      \
+         (static_cast<ThisClass*>(pTarget)->*(memberFxn))(reinterpret_cast<NMHDR*>(lParam),        \
+                                                          &lResult);                               \
+         return lResult;                                                                           \
+     }},
 
 #define ON_WM_PAINT()                                                                              \
     {WM_PAINT, 0, 0,                                                                               \

@@ -17,8 +17,6 @@
 constexpr UINT VK_TAB = 0x09;
 constexpr UINT VK_ESCAPE = 0x1B;
 constexpr UINT VK_SPACE = 0x20;
-constexpr UINT VK_PRIOR = 0x21;
-constexpr UINT VK_NEXT = 0x22;
 constexpr UINT VK_END = 0x23;
 
 constexpr UINT MOD_ALT = 0x0001;

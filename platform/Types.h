@@ -102,10 +102,21 @@ constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_NOTIFY = 0x004E;
 
 // Notification codes carried in the high word of a WM_COMMAND's wParam.
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT EN_CHANGE = 0x0300;
+
+// What a WM_NOTIFY's lParam points to: the control that tells, and what happened.
+struct NMHDR
+{
+    HWND hwndFrom;
+    std::uintptr_t idFrom;
+    UINT code;
+};
+constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;
@@ -134,9 +145,12 @@ constexpr DWORD BS_DEFPUSHBUTTON = 0x0001u;
 constexpr DWORD BS_GROUPBOX = 0x0007u;
 constexpr DWORD BS_TYPEMASK = 0x000Fu;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003u;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080u;
+constexpr DWORD SS_LEFT = 0x0000u;
 constexpr DWORD CBS_SORT = 0x0100u;
 constexpr DWORD LVS_REPORT = 0x0001u;
 constexpr DWORD LVS_SINGLESEL = 0x0004u;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008u;
 constexpr DWORD LVS_SORTASCENDING = 0x0010u;
 constexpr DWORD LVS_SORTDESCENDING = 0x0020u;
 constexpr DWORD LVS_ALIGNLEFT = 0x0800u;

@@ -6,6 +6,7 @@
 
 #include "platform/Wnd.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -78,3 +79,8 @@ void AfxSetCommandLine(int argc, char** argv);
 // display can be opened.
 BOOL AfxWinInit(int argc, char** argv);
 void AfxWinTerm();
+
+// Runs work on the thread that opened the toolkit, when its message loop, a modal one too, next
+// comes round; any thread may call it while the toolkit is open. What still waits when the
+// toolkit closes is dropped. The work must itself check that the windows it touches still stand.
+void AfxPostToWindowThread(std::function<void()> work);

@@ -97,6 +97,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         nID = LOWORD(wParam);
         nCode = HIWORD(wParam);
     }
+    else if (message == WM_NOTIFY && lParam != 0)
+    {
+        const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+        nID = static_cast<UINT>(pHeader->idFrom);
+        nCode = pHeader->code;
+    }
     const AFX_MSGMAP_ENTRY* pEntry = FindMessageEntry(message, nCode, nID);
     if (pEntry == nullptr)
         return FALSE;

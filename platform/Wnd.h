@@ -60,7 +60,8 @@ public:
 
     // Dispatches a message through the message map at once and returns the handler's result.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    // Queues a message for the message loop; it is dropped if the window is gone by then.
+    // Queues a message for the message loop; it is dropped if the window is gone by then. Any
+    // thread may post while the window stands; the message is handled on the window's thread.
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Sees a key before the focused control does; TRUE when it was taken (see platform/Menu.h).

@@ -34,6 +34,7 @@ LABELS = {
     "BM_FindMaps/1000000/2": "Find map, 2 characters typed, 1,000,000 maps",
     "BM_FindMaps/1000000/5": "Find map, 5 characters typed, 1,000,000 maps",
     "BM_FindFoldNames/1000000": "Find map's first search: names folded",
+    "BM_OpenFindMap/1000000": "Find map opened, every map listed",
     "BM_ChooseFromHub/100000/0": "From: a hub of 100,000 chosen after its neighbour",
     "BM_ChooseFromHub/100000/1": "From: the neighbour chosen again",
 }

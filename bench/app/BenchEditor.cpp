@@ -5,6 +5,7 @@
 #include "bench/common/BenchWorld.h"
 #include "bench/common/EditorBench.h"
 #include "bench/common/FindBench.h"
+#include "bench/common/FindMapBench.h"
 #include "bench/common/FreshProcess.h"
 #include "bench/common/NeighbourhoodBench.h"
 #include "linkfile/LinkFile.h"
@@ -374,6 +375,29 @@ void BM_FindFoldNames(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindFoldNames)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Find map opened on the million-map world, until its list shows every map: what opening costs
+// beyond the search, which the empty text does not need.
+void BM_OpenFindMap(benchmark::State& state)
+{
+    const int nMaps = static_cast<int>(state.range(0));
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    LoadScatteredNames(probe, nMaps);
+    AfxPumpMessages();
+    for (auto _ : state)
+    {
+        if (!OpenFindMap(dlg, probe, nMaps))
+            state.SkipWithError("Find map did not list every map");
+        state.PauseTiming();
+        CloseFindMap(probe);
+        state.ResumeTiming();
+    }
+    dlg.DestroyWindow();
+    state.counters["listed"] = nMaps;
+}
+BENCHMARK(BM_OpenFindMap)->Arg(1000000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -12,10 +12,12 @@
 //   BM_NeighbourhoodPaint/<depth>  one paint of that picture, off screen and ready to copy
 //   BM_FindMaps/<maps>/<typed>     Find map's matches of a text of 1 to 5 characters
 //   BM_FindFoldNames/<maps>        the folding of every name that a world's first search pays
+//   BM_OpenFindMap/<maps>          Find map opened until its list shows every map
 //   BM_ChooseFromHub/<n>/0         a hub of n connections chosen in From after its neighbour, and
 //                                  with it BM_ChooseFromHub/<n>/1, the neighbour chosen again
 #include "bench/common/EditorBench.h"
 #include "bench/common/FindBench.h"
+#include "bench/common/FindMapBench.h"
 #include "bench/common/NeighbourhoodBench.h"
 #include "platform/ModalHook.h"
 #include "platform/TestSupport.h"
@@ -47,7 +49,7 @@ const char* const DEFAULT_ROWS[] = {
     "BM_NeighbourhoodLayout/1",      "BM_NeighbourhoodLayout/2",       "BM_NeighbourhoodLayout/3",
     "BM_NeighbourhoodPaint/2",       "BM_NeighbourhoodPaint/3",        "BM_FindMaps/1000000/1",
     "BM_FindMaps/1000000/2",         "BM_FindMaps/1000000/5",          "BM_FindFoldNames/1000000",
-    "BM_ChooseFromHub/100000/0",
+    "BM_ChooseFromHub/100000/0",     "BM_OpenFindMap/1000000",
 };
 
 double ProcessCpuSeconds()
@@ -453,6 +455,38 @@ bool TimeFoldNames(const std::string& strName, int nMaps)
     return true;
 }
 
+bool TimeOpenFindMap(const std::string& strName, int nMaps)
+{
+    CEditorDlg dlg;
+    dlg.Create(CEditorDlg::IDD);
+    CEditorDlgProbe probe(dlg);
+    LoadScatteredNames(probe, nMaps);
+    AfxPumpMessages();
+    double dWall = 0;
+    double dCpu = 0;
+    int nRuns = 0;
+    bool bComplete = true;
+    while (nRuns < MIN_RUNS || dWall < MIN_SECONDS)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double dCpuStart = ProcessCpuSeconds();
+        bComplete = OpenFindMap(dlg, probe, nMaps) && bComplete;
+        dCpu += ProcessCpuSeconds() - dCpuStart;
+        dWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++nRuns;
+        CloseFindMap(probe);
+    }
+    dlg.DestroyWindow();
+    if (!bComplete)
+    {
+        PrintError(strName, "Find map did not list every map");
+        return false;
+    }
+    PrintRow(strName, dWall * 1e3 / nRuns, dCpu * 1e3 / nRuns, nRuns,
+             "listed=" + std::to_string(nMaps));
+    return true;
+}
+
 // "BM_OpenLinkFile/100000/0" and its kind of row: the name before the first slash, the number
 // after.
 bool RunRow(const std::string& strName)
@@ -481,6 +515,8 @@ bool RunRow(const std::string& strName)
         return TimeFind(strName, nMaps, std::atoi(strName.c_str() + strName.rfind('/') + 1));
     if (strKind == "BM_FindFoldNames")
         return TimeFoldNames(strName, nMaps);
+    if (strKind == "BM_OpenFindMap")
+        return TimeOpenFindMap(strName, nMaps);
     PrintError(strName, "no such row");
     return false;
 }

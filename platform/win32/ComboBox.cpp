@@ -70,3 +70,9 @@ void CComboBox::GetLBText(int nIndex, std::wstring& rString) const
     // Into the caller's room: a rebuild asks for a name a row.
     AfxUtf8ToWide(pList->Items().Utf8(nIndex), rString);
 }
+
+const CMapListItems* CComboBox::GetItems() const
+{
+    const CMapList* pList = CMapList::FromHandle(m_hWnd);
+    return pList != nullptr ? &pList->Items() : nullptr;
+}

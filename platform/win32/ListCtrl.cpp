@@ -23,6 +23,12 @@ struct ListOfView
 {
     ListRowStore rows;
     bool bRedrawHeld = false;
+    // A virtual list keeps no rows: it has a count, and the source makes the cells shown.
+    ListCellSource source;
+    int nVirtualCount = 0;
+    std::wstring strCell;
+
+    int Count() const { return source ? nVirtualCount : rows.Count(); }
 };
 
 std::unordered_map<HWND, std::unique_ptr<ListOfView>>& Lists()
@@ -237,12 +243,27 @@ BOOL AfxListNotify(const NMHDR* pHeader, LRESULT* pResult)
     ListOfView* pList = pHeader != nullptr ? ListOf(pHeader->hwndFrom) : nullptr;
     if (pList == nullptr)
         return FALSE;
+    // A virtual list's selection is the list view's alone, and it has no type-ahead.
+    if (pList->source && pHeader->code != LVN_GETDISPINFOW)
+    {
+        if (pHeader->code != LVN_ODFINDITEMW)
+            return FALSE;
+        *pResult = -1;
+        return TRUE;
+    }
     switch (pHeader->code)
     {
     case LVN_GETDISPINFOW:
     {
         const LVITEMW& item = reinterpret_cast<const NMLVDISPINFOW*>(pHeader)->item;
-        if ((item.mask & LVIF_TEXT) != 0)
+        if ((item.mask & LVIF_TEXT) != 0 && pList->source)
+        {
+            pList->strCell.clear();
+            if (item.iItem >= 0 && item.iItem < pList->nVirtualCount)
+                pList->source(item.iItem, item.iSubItem, pList->strCell);
+            CopyText(pList->strCell, item.pszText, item.cchTextMax);
+        }
+        else if ((item.mask & LVIF_TEXT) != 0)
         {
             // While changes are held the list view may still ask for rows that are gone: they
             // show nothing.
@@ -359,7 +380,34 @@ int CListCtrl::GetColumnWidth(int nCol) const
 int CListCtrl::GetItemCount() const
 {
     const ListOfView* pList = ListOf(m_hWnd);
-    return pList != nullptr ? pList->rows.Count() : 0;
+    return pList != nullptr ? pList->Count() : 0;
+}
+
+void CListCtrl::SetCellSource(ListCellSource source)
+{
+    if (ListOfView* pList = ListOf(m_hWnd))
+        pList->source = std::move(source);
+}
+
+BOOL CListCtrl::SetItemCountEx(int iCount)
+{
+    ListOfView* pList = ListOf(m_hWnd);
+    if (pList == nullptr || !pList->source)
+        return FALSE;
+    pList->nVirtualCount = std::max(iCount, 0);
+    // The list view keeps its selection by row number, which would now name other rows.
+    SetState(m_hWnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    Send(m_hWnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(pList->nVirtualCount), 0);
+    if (pList->nVirtualCount > 0)
+        Send(m_hWnd, LVM_ENSUREVISIBLE, 0, FALSE);
+    return TRUE;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    if (m_hWnd == nullptr)
+        return 1;
+    return std::max(1, static_cast<int>(Send(m_hWnd, LVM_GETCOUNTPERPAGE)));
 }
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem)
@@ -411,6 +459,13 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
     const ListOfView* pList = ListOf(m_hWnd);
+    if (pList != nullptr && pList->source)
+    {
+        std::wstring strText;
+        if (nItem >= 0 && nItem < pList->nVirtualCount)
+            pList->source(nItem, nSubItem, strText);
+        return strText;
+    }
     return pList != nullptr ? std::wstring(pList->rows.CellText(nItem, nSubItem)) : std::wstring();
 }
 
@@ -453,10 +508,13 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const
     ListOfView* pList = ListOf(m_hWnd);
     if (pList == nullptr)
         return -1;
-    const int nCount = pList->rows.Count();
+    const int nCount = pList->Count();
     nItem = std::max(nItem, -1);
     if (nFlags == LVNI_ALL)
         return nItem + 1 < nCount ? nItem + 1 : -1;
+    if (pList->source)
+        return static_cast<int>(
+            Send(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(nItem), static_cast<LPARAM>(nFlags)));
     if (nFlags == LVNI_SELECTED && pList->rows.IsHeld())
         return pList->rows.NextSelected(nItem);
     if (nFlags != LVNI_SELECTED)
@@ -474,8 +532,10 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
 {
     ListOfView* pList = ListOf(m_hWnd);
-    if (pList == nullptr || nItem < -1 || nItem >= pList->rows.Count())
+    if (pList == nullptr || nItem < -1 || nItem >= pList->Count())
         return FALSE;
+    if (pList->source)
+        return SetState(m_hWnd, nItem, nState, nStateMask);
     if ((nStateMask & ~LVIS_SELECTED) != 0)
         TellListView(m_hWnd, *pList);
     if (nItem == -1 && nStateMask == LVIS_SELECTED && (nState & LVIS_SELECTED) != 0)
@@ -492,7 +552,7 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
 UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 {
     ListOfView* pList = ListOf(m_hWnd);
-    if (pList == nullptr || nItem < 0 || nItem >= pList->rows.Count())
+    if (pList == nullptr || nItem < 0 || nItem >= pList->Count())
         return 0;
     if (pList->rows.IsHeld())
     {
@@ -516,7 +576,7 @@ UINT CListCtrl::GetSelectedCount() const
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK)
 {
     ListOfView* pList = ListOf(m_hWnd);
-    if (pList == nullptr || nItem < 0 || nItem >= pList->rows.Count())
+    if (pList == nullptr || nItem < 0 || nItem >= pList->Count())
         return FALSE;
     // The list view scrolls only with its redrawing on; the hold ends, and the rows are told.
     AfxReleaseRedraw(m_hWnd);

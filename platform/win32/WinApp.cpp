@@ -6,14 +6,65 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 bool g_bSystemOpen = false;
 bool g_bComOpen = false;
+
+// Work from other threads, posted to a message-only window of the toolkit's thread.
+constexpr UINT WM_RUN_POSTED = WM_APP + 0x3F52;
+std::atomic<HWND> g_hPostWindow{nullptr};
+
+LRESULT CALLBACK PostWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_RUN_POSTED)
+        return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    const std::unique_ptr<std::function<void()>> pWork(
+        reinterpret_cast<std::function<void()>*>(lParam));
+    (*pWork)();
+    return 0;
+}
+
+HWND CreatePostWindow()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PostWindowProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuillmerePosted";
+    ::RegisterClassW(&wc);
+    return ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             wc.hInstance, nullptr);
+}
+
+void DestroyPostWindow()
+{
+    const HWND hWnd = g_hPostWindow.exchange(nullptr);
+    if (hWnd == nullptr)
+        return;
+    // What still waits is dropped, and freed.
+    MSG msg{};
+    while (::PeekMessageW(&msg, hWnd, WM_RUN_POSTED, WM_RUN_POSTED, PM_REMOVE))
+        delete reinterpret_cast<std::function<void()>*>(msg.lParam);
+    ::DestroyWindow(hWnd);
+}
 } // namespace
+
+void AfxPostToWindowThread(std::function<void()> work)
+{
+    const HWND hWnd = g_hPostWindow.load();
+    if (hWnd == nullptr || !work)
+        return;
+    auto pWork = std::make_unique<std::function<void()>>(std::move(work));
+    if (::PostMessageW(hWnd, WM_RUN_POSTED, 0, reinterpret_cast<LPARAM>(pWork.get())))
+        pWork.release();
+}
 
 HINSTANCE AfxResourceHandle()
 {
@@ -47,6 +98,7 @@ BOOL AfxWinInit(int argc, char** argv)
                                   : argc > 0 && argv[0] != nullptr ? std::string(argv[0])
                                                                    : std::string();
     AfxSetDefaultAppName(AfxAppNameFromPath(strModule));
+    g_hPostWindow = CreatePostWindow();
     g_bSystemOpen = true;
     return TRUE;
 }
@@ -55,6 +107,7 @@ void AfxWinTerm()
 {
     if (!g_bSystemOpen)
         return;
+    DestroyPostWindow();
     if (g_bComOpen)
         ::CoUninitialize();
     g_bComOpen = false;

@@ -351,3 +351,9 @@ void CComboBox::GetLBText(int nIndex, std::wstring& rString) const
     // Into the caller's room: a rebuild asks for a name a row.
     AfxUtf8ToWide(pCombo->ItemUtf8(nIndex), rString);
 }
+
+const CMapListItems* CComboBox::GetItems() const
+{
+    const CMapComboBox* pCombo = ComboOf(m_hWnd);
+    return pCombo != nullptr ? &pCombo->Items() : nullptr;
+}

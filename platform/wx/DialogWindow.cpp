@@ -6,6 +6,8 @@
 #include <wx/button.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <string_view>
@@ -165,6 +167,19 @@ bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParen
             pControl = new CReportListView(this, nID, topLeft, size, item.dwStyle, strName);
             kind = AfxWindow::Kind::ListView;
         }
+        else if (strClass == L"Edit")
+        {
+            pControl = new wxTextCtrl(this, nID, strText, topLeft, size);
+            AfxAccessibleDescribe(pControl, strName, AccessibleRole::Text);
+            kind = AfxWindow::Kind::Edit;
+        }
+        else if (strClass == L"Static")
+        {
+            // Ellipsised rather than resized: a label's text may change while it is shown.
+            pControl = new wxStaticText(this, nID, strText, topLeft, size,
+                                        wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+            kind = AfxWindow::Kind::Static;
+        }
         else
         {
             return false;
@@ -179,6 +194,8 @@ bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParen
 
     Bind(wxEVT_BUTTON, &CDialogWindow::OnButton, this);
     Bind(wxEVT_COMBOBOX, &CDialogWindow::OnComboBox, this);
+    Bind(wxEVT_TEXT, &CDialogWindow::OnText, this);
+    Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, &CDialogWindow::OnItemActivated, this);
     Bind(wxEVT_CLOSE_WINDOW, &CDialogWindow::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CDialogWindow::OnCharHook, this);
     Bind(wxEVT_CONTEXT_MENU, &CDialogWindow::OnContextMenu, this);
@@ -238,8 +255,8 @@ void CDialogWindow::FocusFirstTabStop()
 {
     for (const auto& pChild : m_children)
     {
-        if (pChild->kind != AfxWindow::Kind::GroupBox && pChild->pWindow->IsShown() &&
-            pChild->pWindow->IsEnabled())
+        if (pChild->kind != AfxWindow::Kind::GroupBox && pChild->kind != AfxWindow::Kind::Static &&
+            pChild->pWindow->IsShown() && pChild->pWindow->IsEnabled())
         {
             pChild->pWindow->SetFocus();
             return;
@@ -369,6 +386,31 @@ void CDialogWindow::OnComboBox(wxCommandEvent& event)
         return;
     }
     DispatchInOrder(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pRecord->nID), CBN_SELCHANGE));
+}
+
+void CDialogWindow::OnText(wxCommandEvent& event)
+{
+    AfxWindow* pRecord = AfxFindWindow(static_cast<wxWindow*>(event.GetEventObject()));
+    if (pRecord == nullptr || m_pOwner == nullptr || pRecord->kind != AfxWindow::Kind::Edit)
+    {
+        event.Skip();
+        return;
+    }
+    DispatchInOrder(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pRecord->nID), EN_CHANGE));
+}
+
+void CDialogWindow::OnItemActivated(wxDataViewEvent& event)
+{
+    AfxWindow* pRecord = AfxFindWindow(static_cast<wxWindow*>(event.GetEventObject()));
+    if (pRecord == nullptr || m_pOwner == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    // A double click, or Enter on a row: the list's WM_NOTIFY, as the system's list sends it.
+    RunQueued();
+    NMHDR header{pRecord, static_cast<std::uintptr_t>(pRecord->nID), NM_DBLCLK};
+    Dispatch(WM_NOTIFY, static_cast<WPARAM>(pRecord->nID), reinterpret_cast<LPARAM>(&header));
 }
 
 void CDialogWindow::OnClose(wxCloseEvent& event)

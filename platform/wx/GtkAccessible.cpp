@@ -604,6 +604,13 @@ GtkWidget* KeyWidgetOf(wxWindow* pWindow)
 
 void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, AccessibleRole role)
 {
+    if (role == AccessibleRole::Text)
+    {
+        if (!strName.empty())
+            atk_object_set_name(gtk_widget_get_accessible(pWindow->GetHandle()),
+                                strName.utf8_str());
+        return;
+    }
     if (role == AccessibleRole::Table)
     {
         // The native table speaks for itself; it only lacks a name.

@@ -1,6 +1,7 @@
 #include "platform/wx/Toolkit.h"
 
 #include <algorithm>
+#include <utility>
 
 class CReportModel : public wxDataViewVirtualListModel
 {
@@ -9,6 +10,11 @@ public:
 
     void GetValueByRow(wxVariant& variant, unsigned int nRow, unsigned int nCol) const override
     {
+        if (m_view.IsVirtual())
+        {
+            variant = m_view.CellText(static_cast<int>(nRow), static_cast<int>(nCol));
+            return;
+        }
         // While changes wait the table may still ask for rows that are gone: they show nothing.
         const std::wstring_view strText =
             m_view.Rows().CellText(static_cast<int>(nRow), static_cast<int>(nCol));
@@ -40,6 +46,29 @@ CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos,
 }
 
 CReportListView::~CReportListView() = default;
+
+void CReportListView::SetVirtualCount(int nCount)
+{
+    m_nVirtualCount = std::max(nCount, 0);
+    // The reset drops the table's selection and cursor, as a new list has none.
+    m_pModel->Reset(static_cast<unsigned>(m_nVirtualCount));
+    if (m_nVirtualCount > 0)
+        EnsureVisible(m_pModel->GetItem(0));
+}
+
+wxString CReportListView::CellText(int nItem, int nSubItem) const
+{
+    if (nItem < 0 || nItem >= m_nVirtualCount)
+        return {};
+    m_strCell.clear();
+    m_source(nItem, nSubItem, m_strCell);
+    return wxString(m_strCell.data(), m_strCell.size());
+}
+
+int CReportListView::CountPerPage() const
+{
+    return std::max(1, GetCountPerPage());
+}
 
 DWORD CReportListView::SetExtendedStyle(DWORD dwStyle)
 {
@@ -178,6 +207,13 @@ int CReportListView::GetNextItem(int nItem, int nFlags)
         const int nNext = std::max(nItem, -1) + 1;
         return nNext < nCount ? nNext : -1;
     }
+    if (IsVirtual())
+    {
+        // One row at most is selected in the lists that are virtual.
+        const wxDataViewItem selected = GetSelection();
+        const int nRow = selected.IsOk() ? static_cast<int>(m_pModel->GetRow(selected)) : -1;
+        return nRow > nItem && nRow < nCount ? nRow : -1;
+    }
     if (m_rows.IsHeld())
         return m_rows.NextSelected(nItem);
     const int nStart = m_rows.SearchStart(std::max(nItem, -1));
@@ -191,6 +227,27 @@ int CReportListView::GetNextItem(int nItem, int nFlags)
 
 bool CReportListView::SetSelected(int nItem, bool bSelected)
 {
+    if (IsVirtual())
+    {
+        if (nItem < -1 || nItem >= m_nVirtualCount)
+            return false;
+        if (nItem == -1)
+        {
+            UnselectAll();
+            return true;
+        }
+        const wxDataViewItem item = m_pModel->GetItem(static_cast<unsigned>(nItem));
+        if (bSelected)
+        {
+            Select(item);
+            SetCurrentItem(item);
+        }
+        else
+        {
+            Unselect(item);
+        }
+        return true;
+    }
     if (!m_rows.SetSelected(nItem, bSelected))
         return false;
     if (m_rows.IsHeld())
@@ -313,8 +370,32 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
     CReportListView* pList = ListOf(m_hWnd);
-    return pList != nullptr ? std::wstring(pList->Rows().CellText(nItem, nSubItem))
-                            : std::wstring();
+    if (pList == nullptr)
+        return {};
+    if (pList->IsVirtual())
+        return pList->CellText(nItem, nSubItem).ToStdWstring();
+    return std::wstring(pList->Rows().CellText(nItem, nSubItem));
+}
+
+void CListCtrl::SetCellSource(ListCellSource source)
+{
+    if (CReportListView* pList = ListOf(m_hWnd))
+        pList->SetCellSource(std::move(source));
+}
+
+BOOL CListCtrl::SetItemCountEx(int iCount)
+{
+    CReportListView* pList = ListOf(m_hWnd);
+    if (pList == nullptr || !pList->IsVirtual())
+        return FALSE;
+    pList->SetVirtualCount(iCount);
+    return TRUE;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    CReportListView* pList = ListOf(m_hWnd);
+    return pList != nullptr ? pList->CountPerPage() : 1;
 }
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)

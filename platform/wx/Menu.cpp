@@ -48,6 +48,12 @@ UINT VirtualKeyOf(int nKeyCode)
     case WXK_DOWN:
     case WXK_NUMPAD_DOWN:
         return VK_DOWN;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        return VK_PRIOR;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        return VK_NEXT;
     case WXK_NUMPAD_ADD:
         return VK_ADD;
     case WXK_NUMPAD_SUBTRACT:

@@ -33,6 +33,8 @@ struct AfxWindow
         GroupBox,
         ComboBox,
         ListView,
+        Edit,
+        Static,
     };
 
     AfxWindow(wxWindow* pWindowIn, Kind kindIn, int nIDIn)
@@ -107,6 +109,8 @@ private:
     AfxWindow* MnemonicButton(int nKeyCode);
     void OnButton(wxCommandEvent& event);
     void OnComboBox(wxCommandEvent& event);
+    void OnText(wxCommandEvent& event);
+    void OnItemActivated(wxDataViewEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
@@ -144,6 +148,7 @@ public:
     int ItemLength(int nIndex) const { return m_items.Length(nIndex); }
     // The text as it is kept.
     std::string_view ItemUtf8(int nIndex) const { return m_items.Utf8(nIndex); }
+    const CMapListItems& Items() const { return m_items; }
     wxString CurrentText() const;
 
     // Selection by the user: moves the selection and, when it changed or bAlways, tells the
@@ -184,7 +189,14 @@ public:
     int GetColumnWidth(int nCol) const;
     wxSize ClientSize() const;
 
-    int GetItemCount() const { return m_rows.Count(); }
+    int GetItemCount() const { return m_source ? m_nVirtualCount : m_rows.Count(); }
+    // A virtual list: no rows kept, the cells asked of the source as they are shown.
+    void SetCellSource(ListCellSource source) { m_source = std::move(source); }
+    bool IsVirtual() const { return static_cast<bool>(m_source); }
+    void SetVirtualCount(int nCount);
+    // A cell's text as the table shows it.
+    wxString CellText(int nItem, int nSubItem) const;
+    int CountPerPage() const;
     int InsertItem(int nItem, std::wstring_view strText);
     bool SetItemText(int nItem, int nSubItem, std::wstring_view strText);
     const ListRowStore& Rows() const { return m_rows; }
@@ -206,6 +218,9 @@ private:
     void UpdateFixedHeightMode();
 
     ListRowStore m_rows;
+    ListCellSource m_source;
+    int m_nVirtualCount = 0;
+    mutable std::wstring m_strCell; // the room a virtual cell's text is made in
     CReportModel* m_pModel;
     DWORD m_dwExStyle = 0;
     bool m_bFlushScheduled = false;
@@ -216,6 +231,7 @@ enum class AccessibleRole
 {
     ComboBox,
     Table,
+    Text, // a text field: its own accessible object, named
 };
 void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, AccessibleRole role);
 // A map list's accessible object announces the map now chosen (nPrevious the one before).

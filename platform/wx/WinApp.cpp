@@ -12,6 +12,7 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -77,6 +78,13 @@ void AfxWinTerm()
     wxTheApp->OnExit();
     wxEntryCleanup();
     g_bToolkitOpen = false;
+}
+
+void AfxPostToWindowThread(std::function<void()> work)
+{
+    // The toolkit queues calls from any thread and wakes its loop.
+    if (g_bToolkitOpen && wxTheApp != nullptr && work)
+        wxTheApp->CallAfter(std::move(work));
 }
 
 int AfxWinMain(int argc, char** argv)

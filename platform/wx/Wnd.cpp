@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
@@ -115,8 +116,8 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* pCtl, BOOL bPrevious) const
     std::vector<AfxWindow*> tabStops;
     for (const auto& pChild : static_cast<CDialogWindow*>(m_hWnd->pWindow)->Children())
     {
-        if (pChild->kind != AfxWindow::Kind::GroupBox && pChild->pWindow->IsShown() &&
-            pChild->pWindow->IsEnabled())
+        if (pChild->kind != AfxWindow::Kind::GroupBox && pChild->kind != AfxWindow::Kind::Static &&
+            pChild->pWindow->IsShown() && pChild->pWindow->IsEnabled())
             tabStops.push_back(pChild.get());
     }
     if (tabStops.empty())
@@ -139,7 +140,10 @@ DWORD CWnd::GetStyle() const
     if (!pWindow->IsEnabled())
         dwStyle |= WS_DISABLED;
     if (m_hWnd->kind != AfxWindow::Kind::Dialog)
-        return dwStyle | WS_CHILD | (m_hWnd->kind != AfxWindow::Kind::GroupBox ? WS_TABSTOP : 0);
+        return dwStyle | WS_CHILD |
+               (m_hWnd->kind != AfxWindow::Kind::GroupBox && m_hWnd->kind != AfxWindow::Kind::Static
+                    ? WS_TABSTOP
+                    : 0);
     dwStyle |= WS_POPUP;
     if (pWindow->HasFlag(wxCAPTION))
         dwStyle |= WS_CAPTION;
@@ -232,6 +236,8 @@ std::wstring CWnd::GetWindowText() const
         return static_cast<wxDialog*>(m_hWnd->pWindow)->GetTitle().ToStdWstring();
     case AfxWindow::Kind::ComboBox:
         return static_cast<CMapComboBox*>(m_hWnd->pWindow)->CurrentText().ToStdWstring();
+    case AfxWindow::Kind::Edit:
+        return static_cast<wxTextCtrl*>(m_hWnd->pWindow)->GetValue().ToStdWstring();
     default:
         return m_hWnd->pWindow->GetLabel().ToStdWstring();
     }
@@ -243,6 +249,8 @@ void CWnd::SetWindowText(LPCTSTR lpszString)
         return;
     if (m_hWnd->kind == AfxWindow::Kind::Dialog)
         static_cast<wxDialog*>(m_hWnd->pWindow)->SetTitle(lpszString);
+    else if (m_hWnd->kind == AfxWindow::Kind::Edit)
+        static_cast<wxTextCtrl*>(m_hWnd->pWindow)->SetValue(lpszString);
     else if (m_hWnd->kind != AfxWindow::Kind::ComboBox)
         m_hWnd->pWindow->SetLabel(lpszString);
 }

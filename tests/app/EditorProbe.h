@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/EditorDlg.h"
+#include "app/FindMapDlg.h"
 #include "app/NeighbourhoodDlg.h"
 
 #include <memory>
@@ -21,7 +22,23 @@ public:
     EditHistory& History() { return m_dlg.m_history; }
     // Null until the view was first opened.
     CNeighbourhoodDlg* Neighbourhood() { return m_dlg.m_pNeighbourhood.get(); }
+    // Null until Find map was first opened.
+    CFindMapDlg* FindMap() { return m_dlg.m_pFindMap.get(); }
+    BOOL OpenFile(const std::wstring& strPathName) { return m_dlg.OpenFile(strPathName); }
 
 private:
     CEditorDlg& m_dlg;
+};
+
+class CFindMapDlgProbe
+{
+public:
+    explicit CFindMapDlgProbe(CFindMapDlg& dlg) : m_dlg(dlg) {}
+
+    CWnd& Text() { return m_dlg.m_edText; }
+    CWnd& Count() { return m_dlg.m_stCount; }
+    CListCtrl& Maps() { return m_dlg.m_lvMaps; }
+
+private:
+    CFindMapDlg& m_dlg;
 };

@@ -2,7 +2,10 @@
 // handler.
 #include "EditorFixture.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -87,3 +90,32 @@ TEST(ModalLoopTest, ExitEndsWithOkAfterReadingTheSelectionsEscapeAndCloseWithCan
     }
 }
 } // namespace
+
+TEST(WindowThreadTest, WorkPostedFromOtherThreadsRunsOnTheWindowThreadInOrder)
+{
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::vector<int> ran;
+    bool bOnWindowThread = true;
+    std::vector<std::thread> threads;
+    // Each thread posts two in turn; what one thread posts runs in its order.
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int n = 0; n < 2; ++n)
+                    AfxPostToWindowThread(
+                        [&, t, n]
+                        {
+                            bOnWindowThread =
+                                bOnWindowThread && std::this_thread::get_id() == windowThread;
+                            ran.push_back(t * 10 + n);
+                        });
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return ran.size() == 6; }, 10000));
+    EXPECT_TRUE(bOnWindowThread);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_LT(std::find(ran.begin(), ran.end(), t * 10),
+                  std::find(ran.begin(), ran.end(), t * 10 + 1));
+}

@@ -315,7 +315,8 @@ TEST_F(UnsavedWorkTest, TheConnectionListsShortcutMenuOffersUndoRedoAndDelete)
         (Items{{L"&Undo\tCtrl+Z", false},
                {L"&Redo\tCtrl+Y", false},
                {L"&Delete\tDel", false},
-               {L"&Neighbourhood\tCtrl+M", true}}));
+               {L"&Neighbourhood\tCtrl+M", true},
+               {L"&Find map...\tCtrl+F", true}}));
 
     SelectRows({1});
     nPick = IDC_DELETE;

@@ -79,6 +79,11 @@ def windows_titled(title, pid):
     return [int(line) for line in done.stdout.split()]
 
 
+def window_name(wid):
+    return subprocess.run(["xdotool", "getwindowname", str(wid)], capture_output=True,
+                          text=True).stdout.rstrip("\n")
+
+
 def extents(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return box.x, box.y, box.width, box.height
@@ -228,6 +233,39 @@ class Editor:
         press_keys("Home", *["Down"] * index, "Return")
         wait_for("%s to read %r" % (combo, name),
                  lambda: True if self.selection(combo) == name else None)
+
+    def find_map(self, text, name):
+        """Opens Find map with Ctrl+F, types text, reads the one match and its count as a screen
+        reader hears them, and makes it the From map with Enter."""
+        focus_window(self.wid)
+        press_keys("ctrl+f")
+        dialog = wait_for("Find map", lambda: self._top_level(pyatspi.ROLE_DIALOG, "Find map")
+                          or self._top_level(pyatspi.ROLE_FRAME, "Find map"))
+        wid = wait_for("Find map on the display",
+                       lambda: (windows_titled("Find map", self.process.pid) or [None])[0])
+        focus_window(wid)
+        if not [n for n in descendants(dialog) if n.name == "Find"]:
+            fail("Find map's text field has no name for screen readers")
+        xdotool("type", "--delay", "30", text)
+        wait_for("Find map to count one match",
+                 lambda: True if "1 map" in texts(dialog) else None)
+        table = find(dialog, pyatspi.ROLE_TABLE, "Maps")
+        if table is None:
+            fail("Find map lacks its list of maps")
+
+        def first_row():
+            cells = table.queryTable()
+            if cells.nRows != 1:
+                return None
+            row = [cells.getAccessibleAt(0, c) for c in range(cells.nColumns)]
+            return [cell.name for cell in row] if None not in row else None
+
+        wait_for("Find map to list %s" % name, lambda: True if first_row() and
+                 first_row()[1] == name else None)
+        press_keys("Return")
+        wait_for("Find map to close", lambda: True if gone(dialog) else None)
+        wait_for("From map to read %r" % name,
+                 lambda: True if self.selection("From map") == name else None)
 
     def rows(self):
         """The cells row by row; None while the table changes under the reader."""
@@ -445,6 +483,13 @@ def run(exe, examples, cli, work):
         if shown != [expected]:
             fail("Path Finder from %d to %d shows %r, not %r" % (cellar, grotto, shown, expected))
         step("Path Finder shows " + expected)
+
+        # Find map: a word of a name, typed in any case, and Enter makes its map the From map.
+        editor.choose("From map", north, world.names[north])
+        editor.wait_rows("choosing From %d" % north, world.rows(north))
+        editor.find_map("MOSS", world.names[cellar])
+        editor.wait_rows("finding From %d" % cellar, world.rows(cellar))
+        step("Find map chose " + world.names[cellar])
 
         editor.choose("From map", north, world.names[north])
         editor.wait_rows("choosing From %d" % north, world.rows(north))
