@@ -70,7 +70,9 @@ const DialogItemTemplate FIND_MAP_ITEMS[] = {
      CHILD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, L"Find"},
     {L"Static", nullptr, IDC_FIND_COUNT, 7, 24, 206, 8, CHILD | SS_LEFT, nullptr},
     {L"SysListView32", nullptr, IDC_FIND_MAPS, 7, 35, 206, 140,
-     CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, L"Maps"},
+     CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_BORDER |
+         WS_TABSTOP,
+     L"Maps"},
     {L"Button", L"F&rom", IDC_FIND_FROM, 109, 181, 50, 15, CHILD | WS_TABSTOP, nullptr},
     {L"Button", L"&To", IDC_FIND_TO, 163, 181, 50, 15, CHILD | WS_TABSTOP, nullptr},
 };

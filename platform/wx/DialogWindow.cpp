@@ -162,6 +162,11 @@ bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParen
             pControl = new CMapComboBox(this, nID, topLeft, size.x, size.y, strName);
             kind = AfxWindow::Kind::ComboBox;
         }
+        else if (strClass == L"SysListView32" && (item.dwStyle & LVS_OWNERDATA) != 0)
+        {
+            pControl = new CVirtualListView(this, nID, topLeft, size, item.dwStyle, strName);
+            kind = AfxWindow::Kind::VirtualList;
+        }
         else if (strClass == L"SysListView32")
         {
             pControl = new CReportListView(this, nID, topLeft, size, item.dwStyle, strName);

@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -345,7 +346,7 @@ void MapComboClassInit(gpointer pClass, gpointer)
 
 // A kind derived from the toolkit's kind of an object, made once per toolkit kind and prefix.
 GType DerivedAccessibleType(GType parent, const char* pszPrefix, GClassInitFunc classInit,
-                            bool bSelection)
+                            bool bSelection, GInterfaceInitFunc tableInit = nullptr)
 {
     static std::unordered_map<std::string, GType> s_types;
     const std::string strName = std::string(pszPrefix) + g_type_name(parent);
@@ -361,6 +362,11 @@ GType DerivedAccessibleType(GType parent, const char* pszPrefix, GClassInitFunc 
     {
         const GInterfaceInfo selection = {MapSelectionInit, nullptr, nullptr};
         g_type_add_interface_static(type, ATK_TYPE_SELECTION, &selection);
+    }
+    if (tableInit != nullptr)
+    {
+        const GInterfaceInfo table = {tableInit, nullptr, nullptr};
+        g_type_add_interface_static(type, ATK_TYPE_TABLE, &table);
     }
     s_types[strName] = type;
     return type;
@@ -417,6 +423,263 @@ void MakeComboAccessible(CMapComboBox* pCombo, const wxString& strName)
         atk_object_set_name(MapComboDataOf(pObject)->pList, strName.utf8_str());
     }
     atk_object_set_role(pObject, ATK_ROLE_COMBO_BOX);
+}
+
+// The virtual list --------------------------------------------------------------------------
+// The toolkit's object of the widget that takes the list's keys, moved to a kind that is a table
+// whose cells are made only when a reader asks for them, as the map lists' items are.
+
+struct ListCellAccessible
+{
+    AtkObject parent;
+    CVirtualListView* pList; // null once the cell or its list is gone
+    int nRow;
+    int nCol;
+};
+struct ListCellAccessibleClass
+{
+    AtkObjectClass parent;
+};
+
+struct ListTableData
+{
+    CVirtualListView* pList;
+    std::unordered_map<int, AtkObject*> cells; // made so far, by index, each holding a reference
+};
+
+GQuark ListTableQuark()
+{
+    static const GQuark s_quark = g_quark_from_static_string("quillmere-virtual-list");
+    return s_quark;
+}
+
+ListTableData* ListTableDataOf(gpointer pObject)
+{
+    return static_cast<ListTableData*>(g_object_get_qdata(G_OBJECT(pObject), ListTableQuark()));
+}
+
+CVirtualListView* ListOfTable(gpointer pObject)
+{
+    const ListTableData* pData = ListTableDataOf(pObject);
+    return pData != nullptr ? pData->pList : nullptr;
+}
+
+int ColumnsOf(const CVirtualListView* pList)
+{
+    return pList != nullptr ? std::max(1, pList->ColumnCount()) : 1;
+}
+
+const gchar* ListCellGetName(AtkObject* pObject)
+{
+    auto* pCell = reinterpret_cast<ListCellAccessible*>(pObject);
+    if (pCell->pList == nullptr || pCell->nRow >= pCell->pList->Count())
+        return "";
+    const std::string strName =
+        wxString(pCell->pList->CellText(pCell->nRow, pCell->nCol)).utf8_string();
+    g_object_set_data_full(G_OBJECT(pObject), "quillmere-name", g_strdup(strName.c_str()), g_free);
+    return static_cast<const gchar*>(g_object_get_data(G_OBJECT(pObject), "quillmere-name"));
+}
+
+gint ListCellGetIndexInParent(AtkObject* pObject)
+{
+    auto* pCell = reinterpret_cast<ListCellAccessible*>(pObject);
+    return pCell->nRow * ColumnsOf(pCell->pList) + pCell->nCol;
+}
+
+AtkStateSet* ListCellRefStateSet(AtkObject* pObject)
+{
+    auto* pCell = reinterpret_cast<ListCellAccessible*>(pObject);
+    AtkStateSet* pStates = atk_state_set_new();
+    if (pCell->pList == nullptr)
+    {
+        atk_state_set_add_state(pStates, ATK_STATE_DEFUNCT);
+        return pStates;
+    }
+    for (AtkStateType state :
+         {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_SELECTABLE, ATK_STATE_VISIBLE})
+        atk_state_set_add_state(pStates, state);
+    if (pCell->pList->IsVisible(static_cast<size_t>(pCell->nRow)))
+        atk_state_set_add_state(pStates, ATK_STATE_SHOWING);
+    if (pCell->pList->GetSelection() == pCell->nRow)
+        atk_state_set_add_state(pStates, ATK_STATE_SELECTED);
+    return pStates;
+}
+
+void ListCellClassInit(gpointer pClass, gpointer)
+{
+    auto* pAtk = ATK_OBJECT_CLASS(pClass);
+    pAtk->get_name = ListCellGetName;
+    pAtk->get_index_in_parent = ListCellGetIndexInParent;
+    pAtk->ref_state_set = ListCellRefStateSet;
+}
+
+GType ListCellAccessibleType()
+{
+    static const GType s_type = RegisterType<ListCellAccessible, ListCellAccessibleClass>(
+        "QuillmereListCellAccessible", ListCellClassInit, nullptr, false);
+    return s_type;
+}
+
+void ForgetCells(ListTableData* pData)
+{
+    for (auto& [nIndex, pCell] : pData->cells)
+    {
+        reinterpret_cast<ListCellAccessible*>(pCell)->pList = nullptr;
+        atk_object_notify_state_change(pCell, ATK_STATE_DEFUNCT, TRUE);
+        g_object_unref(pCell);
+    }
+    pData->cells.clear();
+}
+
+AtkObject* CellOf(AtkObject* pTable, int nRow, int nCol)
+{
+    ListTableData* pData = ListTableDataOf(pTable);
+    if (pData == nullptr || pData->pList == nullptr || nRow < 0 || nRow >= pData->pList->Count() ||
+        nCol < 0 || nCol >= ColumnsOf(pData->pList))
+        return nullptr;
+    const int nIndex = nRow * ColumnsOf(pData->pList) + nCol;
+    if (auto it = pData->cells.find(nIndex); it != pData->cells.end())
+        return it->second;
+    if (pData->cells.size() >= MAX_KEPT_ITEMS)
+        ForgetCells(pData);
+    auto* pCell = static_cast<ListCellAccessible*>(g_object_new(ListCellAccessibleType(), nullptr));
+    pCell->pList = pData->pList;
+    pCell->nRow = nRow;
+    pCell->nCol = nCol;
+    AtkObject* pObject = ATK_OBJECT(pCell);
+    pObject->role = ATK_ROLE_TABLE_CELL;
+    atk_object_set_parent(pObject, pTable);
+    pData->cells[nIndex] = pObject;
+    return pObject;
+}
+
+AtkObject* RefCell(AtkObject* pTable, int nRow, int nCol)
+{
+    AtkObject* pCell = CellOf(pTable, nRow, nCol);
+    return pCell != nullptr ? ATK_OBJECT(g_object_ref(pCell)) : nullptr;
+}
+
+gint ListTableGetNChildren(AtkObject* pObject)
+{
+    const CVirtualListView* pList = ListOfTable(pObject);
+    return pList != nullptr ? pList->Count() * ColumnsOf(pList) : 0;
+}
+
+AtkObject* ListTableRefChild(AtkObject* pObject, gint i)
+{
+    const int nColumns = ColumnsOf(ListOfTable(pObject));
+    return i >= 0 ? RefCell(pObject, i / nColumns, i % nColumns) : nullptr;
+}
+
+AtkStateSet* ListTableRefStateSet(AtkObject* pObject)
+{
+    AtkStateSet* pStates = ParentClassOf(pObject)->ref_state_set(pObject);
+    // Readers must not walk a table of this size by themselves.
+    atk_state_set_add_state(pStates, ATK_STATE_MANAGES_DESCENDANTS);
+    return pStates;
+}
+
+void ListTableClassInit(gpointer pClass, gpointer)
+{
+    auto* pAtk = ATK_OBJECT_CLASS(pClass);
+    pAtk->get_n_children = ListTableGetNChildren;
+    pAtk->ref_child = ListTableRefChild;
+    pAtk->ref_state_set = ListTableRefStateSet;
+}
+
+AtkObject* TableRefAt(AtkTable* pTable, gint nRow, gint nCol)
+{
+    return RefCell(ATK_OBJECT(pTable), nRow, nCol);
+}
+
+gint TableGetIndexAt(AtkTable* pTable, gint nRow, gint nCol)
+{
+    return nRow * ColumnsOf(ListOfTable(pTable)) + nCol;
+}
+
+gint TableGetColumnAtIndex(AtkTable* pTable, gint nIndex)
+{
+    return nIndex % ColumnsOf(ListOfTable(pTable));
+}
+
+gint TableGetRowAtIndex(AtkTable* pTable, gint nIndex)
+{
+    return nIndex / ColumnsOf(ListOfTable(pTable));
+}
+
+gint TableGetNColumns(AtkTable* pTable)
+{
+    const CVirtualListView* pList = ListOfTable(pTable);
+    return pList != nullptr ? pList->ColumnCount() : 0;
+}
+
+gint TableGetNRows(AtkTable* pTable)
+{
+    const CVirtualListView* pList = ListOfTable(pTable);
+    return pList != nullptr ? pList->Count() : 0;
+}
+
+const gchar* TableGetColumnDescription(AtkTable* pTable, gint nCol)
+{
+    const CVirtualListView* pList = ListOfTable(pTable);
+    if (pList == nullptr)
+        return nullptr;
+    const std::string strHeading = wxString(pList->ColumnHeading(nCol)).utf8_string();
+    const std::string strKey = "quillmere-heading-" + std::to_string(nCol);
+    g_object_set_data_full(G_OBJECT(pTable), strKey.c_str(), g_strdup(strHeading.c_str()), g_free);
+    return static_cast<const gchar*>(g_object_get_data(G_OBJECT(pTable), strKey.c_str()));
+}
+
+gboolean TableIsRowSelected(AtkTable* pTable, gint nRow)
+{
+    const CVirtualListView* pList = ListOfTable(pTable);
+    return pList != nullptr && nRow >= 0 && pList->GetSelection() == nRow ? TRUE : FALSE;
+}
+
+gint TableGetSelectedRows(AtkTable* pTable, gint** ppRows)
+{
+    const CVirtualListView* pList = ListOfTable(pTable);
+    if (pList == nullptr || pList->GetSelection() == wxNOT_FOUND)
+        return 0;
+    if (ppRows != nullptr)
+    {
+        *ppRows = g_new(gint, 1);
+        (*ppRows)[0] = pList->GetSelection();
+    }
+    return 1;
+}
+
+void ListTableInterfaceInit(gpointer pInterface, gpointer)
+{
+    auto* pTable = static_cast<AtkTableIface*>(pInterface);
+    pTable->ref_at = TableRefAt;
+    pTable->get_index_at = TableGetIndexAt;
+    pTable->get_column_at_index = TableGetColumnAtIndex;
+    pTable->get_row_at_index = TableGetRowAtIndex;
+    pTable->get_n_columns = TableGetNColumns;
+    pTable->get_n_rows = TableGetNRows;
+    pTable->get_column_description = TableGetColumnDescription;
+    pTable->is_row_selected = TableIsRowSelected;
+    pTable->get_selected_rows = TableGetSelectedRows;
+}
+
+void FreeListTableData(gpointer pData)
+{
+    auto* pTable = static_cast<ListTableData*>(pData);
+    ForgetCells(pTable);
+    delete pTable;
+}
+
+AtkObject* TableObjectOf(CVirtualListView* pList)
+{
+    GtkWidget* pWidget = pList->m_wxwindow != nullptr ? pList->m_wxwindow : pList->m_widget;
+    return pWidget != nullptr ? gtk_widget_get_accessible(pWidget) : nullptr;
+}
+
+ListTableData* ListDataOfWindow(CVirtualListView* pList)
+{
+    AtkObject* pObject = TableObjectOf(pList);
+    return pObject != nullptr ? ListTableDataOf(pObject) : nullptr;
 }
 
 // The picture -------------------------------------------------------------------------------
@@ -701,4 +964,55 @@ void AfxSetAccessiblePicture(CWnd* pWnd, const std::wstring& strName,
                           pData->pPart);
     if (HasKeyboardFocus(pRecord->pWindow))
         AnnouncePart(pData->pPart);
+}
+
+void AfxAccessibleDescribeList(CVirtualListView* pList, const wxString& strName)
+{
+    AtkObject* pObject = TableObjectOf(pList);
+    if (pObject == nullptr)
+        return;
+    if (ListTableDataOf(pObject) == nullptr)
+    {
+        MoveToType(pObject,
+                   DerivedAccessibleType(G_OBJECT_TYPE(pObject), "QuillmereVirtualList",
+                                         ListTableClassInit, false, ListTableInterfaceInit));
+        g_object_set_qdata_full(G_OBJECT(pObject), ListTableQuark(), new ListTableData{pList, {}},
+                                FreeListTableData);
+    }
+    if (!strName.empty())
+        atk_object_set_name(pObject, strName.utf8_str());
+    atk_object_set_role(pObject, ATK_ROLE_TABLE);
+}
+
+void AfxAccessibleListChanged(CVirtualListView* pList)
+{
+    // Called for every keystroke's matches: nothing to do until a reader asked.
+    ListTableData* pData = ListDataOfWindow(pList);
+    if (pData == nullptr || pData->cells.empty())
+        return;
+    ForgetCells(pData);
+    g_signal_emit_by_name(TableObjectOf(pList), "model-changed");
+}
+
+void AfxAccessibleListSelectionChanged(CVirtualListView* pList)
+{
+    if (ListDataOfWindow(pList) == nullptr)
+        return;
+    AtkObject* pObject = TableObjectOf(pList);
+    const int nRow = pList->GetSelection();
+    if (nRow != wxNOT_FOUND && pList->HasFocus())
+        if (AtkObject* pCell = CellOf(pObject, nRow, 0))
+        {
+            atk_object_notify_state_change(pCell, ATK_STATE_SELECTED, TRUE);
+            g_signal_emit_by_name(pObject, "active-descendant-changed", pCell);
+        }
+}
+
+void AfxAccessibleListDetach(CVirtualListView* pList)
+{
+    ListTableData* pData = ListDataOfWindow(pList);
+    if (pData == nullptr)
+        return;
+    ForgetCells(pData);
+    pData->pList = nullptr;
 }

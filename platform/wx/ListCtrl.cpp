@@ -1,7 +1,13 @@
 #include "platform/wx/Toolkit.h"
 
+#include <wx/dcclient.h>
+#include <wx/headerctrl.h>
+#include <wx/settings.h>
+
 #include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 class CReportModel : public wxDataViewVirtualListModel
 {
@@ -292,6 +298,212 @@ bool CReportListView::EnsureRowVisible(int nItem)
 }
 
 // ---------------------------------------------------------------------------------------------
+// CVirtualListView
+
+// The headings above a virtual list; dragging a heading's edge gives its column the new width.
+class CListHeader : public wxHeaderCtrl
+{
+public:
+    CListHeader(wxWindow* pParent, const wxPoint& pos, int nWidth)
+        : wxHeaderCtrl(pParent, wxID_ANY, pos, wxSize(nWidth, -1), 0)
+    {
+        Bind(wxEVT_HEADER_RESIZING, &CListHeader::OnResizing, this);
+        Bind(wxEVT_HEADER_END_RESIZE, &CListHeader::OnResizing, this);
+    }
+
+    void Insert(unsigned int nCol, const wxHeaderColumnSimple& column)
+    {
+        m_columns.insert(m_columns.begin() + nCol, column);
+        SetColumnCount(static_cast<unsigned>(m_columns.size()));
+    }
+
+    const wxHeaderColumn& GetColumn(unsigned int nCol) const override { return m_columns[nCol]; }
+
+    std::function<void()> m_onResized;
+
+private:
+    void OnResizing(wxHeaderCtrlEvent& event)
+    {
+        const unsigned nCol = static_cast<unsigned>(event.GetColumn());
+        if (nCol < m_columns.size())
+        {
+            m_columns[nCol].SetWidth(std::max(event.GetWidth(), 0));
+            UpdateColumn(nCol);
+            if (m_onResized)
+                m_onResized();
+        }
+    }
+
+    std::vector<wxHeaderColumnSimple> m_columns;
+};
+
+CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& pos,
+                                   const wxSize& size, DWORD dwStyle,
+                                   const wxString& strAccessibleName)
+    : m_nRowHeight(pParent->GetCharHeight() + pParent->FromDIP(4))
+{
+    m_pHeader = new CListHeader(pParent, pos, size.x);
+    const int nHeader = std::min(m_pHeader->GetBestSize().y, size.y / 2);
+    m_pHeader->SetSize(size.x, nHeader);
+    Create(pParent, nID, wxPoint(pos.x, pos.y + nHeader),
+           wxSize(size.x, std::max(0, size.y - nHeader)),
+           (dwStyle & WS_BORDER) != 0 ? wxBORDER_THEME : wxBORDER_NONE);
+    SetFont(pParent->GetFont());
+    Bind(wxEVT_KEY_DOWN, &CVirtualListView::OnKeyDown, this);
+    Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { AfxAccessibleListSelectionChanged(this); });
+    Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Activate(); });
+    m_pHeader->m_onResized = [this] { Refresh(); };
+    AfxAccessibleDescribeList(this, strAccessibleName);
+}
+
+CVirtualListView::~CVirtualListView()
+{
+    AfxAccessibleListDetach(this);
+}
+
+int CVirtualListView::InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth)
+{
+    if (nCol < 0)
+        return -1;
+    nCol = std::min(nCol, ColumnCount());
+    m_pHeader->Insert(static_cast<unsigned>(nCol),
+                      wxHeaderColumnSimple(wxString(strHeading), nWidth >= 0 ? nWidth : FromDIP(80),
+                                           wxALIGN_LEFT, wxCOL_RESIZABLE));
+    AfxAccessibleListChanged(this);
+    Refresh();
+    return nCol;
+}
+
+int CVirtualListView::ColumnCount() const
+{
+    return static_cast<int>(m_pHeader->GetColumnCount());
+}
+
+std::wstring CVirtualListView::ColumnHeading(int nCol) const
+{
+    if (nCol < 0 || nCol >= ColumnCount())
+        return {};
+    return m_pHeader->GetColumn(static_cast<unsigned>(nCol)).GetTitle().ToStdWstring();
+}
+
+int CVirtualListView::ColumnWidth(int nCol) const
+{
+    if (nCol < 0 || nCol >= ColumnCount())
+        return 0;
+    return m_pHeader->GetColumn(static_cast<unsigned>(nCol)).GetWidth();
+}
+
+void CVirtualListView::SetCount(int nCount)
+{
+    // Only the rows in view are ever measured or drawn: the count alone costs nothing more.
+    SetItemCount(static_cast<size_t>(std::max(nCount, 0)));
+    // A new list has no selection, and shows its start.
+    SetSelection(wxNOT_FOUND);
+    if (nCount > 0)
+        ScrollToRow(0);
+    AfxAccessibleListChanged(this);
+}
+
+std::wstring CVirtualListView::CellText(int nItem, int nSubItem) const
+{
+    std::wstring strText;
+    if (m_source && nItem >= 0 && nItem < Count() && nSubItem >= 0)
+        m_source(nItem, nSubItem, strText);
+    return strText;
+}
+
+int CVirtualListView::CountPerPage() const
+{
+    return std::max(1, GetClientSize().y / std::max(1, m_nRowHeight));
+}
+
+bool CVirtualListView::Select(int nItem, bool bSelected)
+{
+    if (nItem < -1 || nItem >= Count())
+        return false;
+    if (nItem == -1 || !bSelected)
+    {
+        if (nItem == -1 || GetSelection() == nItem)
+            SetSelection(wxNOT_FOUND);
+    }
+    else
+    {
+        SetSelection(nItem);
+    }
+    AfxAccessibleListSelectionChanged(this);
+    return true;
+}
+
+bool CVirtualListView::EnsureRowVisible(int nItem)
+{
+    if (nItem < 0 || nItem >= Count())
+        return false;
+    if (!IsVisible(static_cast<size_t>(nItem)) ||
+        static_cast<size_t>(nItem) + 1 >= GetVisibleRowsEnd())
+    {
+        if (static_cast<size_t>(nItem) < GetVisibleRowsBegin())
+            ScrollToRow(static_cast<size_t>(nItem));
+        else
+            ScrollToRow(static_cast<size_t>(std::max(0, nItem - CountPerPage() + 1)));
+    }
+    return true;
+}
+
+bool CVirtualListView::Show(bool bShow)
+{
+    m_pHeader->Show(bShow);
+    return wxVListBox::Show(bShow);
+}
+
+void CVirtualListView::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
+{
+    dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
+                                       : GetForegroundColour());
+    const int nPad = FromDIP(4);
+    int x = rect.x;
+    for (int nCol = 0; nCol < ColumnCount(); ++nCol)
+    {
+        const int nWidth = ColumnWidth(nCol);
+        m_strCell.clear();
+        if (m_source)
+            m_source(static_cast<int>(n), nCol, m_strCell);
+        const wxRect cell(x + nPad, rect.y, std::max(0, nWidth - 2 * nPad), rect.height);
+        wxDCClipper clip(dc, cell);
+        dc.DrawText(wxString(m_strCell.data(), m_strCell.size()), cell.x,
+                    rect.y + (rect.height - dc.GetCharHeight()) / 2);
+        x += nWidth;
+    }
+}
+
+void CVirtualListView::OnKeyDown(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (!event.HasAnyModifiers() && GetSelection() != wxNOT_FOUND)
+        {
+            Activate();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    event.Skip();
+}
+
+void CVirtualListView::Activate()
+{
+    // A double click, or Enter on a row: what the dialog hears of the native table's.
+    wxDataViewEvent event;
+    event.SetEventType(wxEVT_DATAVIEW_ITEM_ACTIVATED);
+    event.SetId(GetId());
+    event.SetEventObject(this);
+    ProcessWindowEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
 // CListCtrl
 
 namespace
@@ -302,16 +514,31 @@ CReportListView* ListOf(HWND hWnd)
                ? static_cast<CReportListView*>(hWnd->pWindow)
                : nullptr;
 }
+
+CVirtualListView* VirtualOf(HWND hWnd)
+{
+    return hWnd != nullptr && hWnd->kind == AfxWindow::Kind::VirtualList
+               ? static_cast<CVirtualListView*>(hWnd->pWindow)
+               : nullptr;
+}
 } // namespace
 
 DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+    {
+        const DWORD dwPrevious = pVirtual->GetExtendedStyle();
+        pVirtual->SetExtendedStyle(dwNewStyle);
+        return dwPrevious;
+    }
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? pList->SetExtendedStyle(dwNewStyle) : 0;
 }
 
 DWORD CListCtrl::GetExtendedStyle() const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->GetExtendedStyle();
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? pList->GetExtendedStyle() : 0;
 }
@@ -319,6 +546,9 @@ DWORD CListCtrl::GetExtendedStyle() const
 int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int /*nFormat*/, int nWidth,
                             int nSubItem)
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->InsertTextColumn(
+            nCol, lpszColumnHeading != nullptr ? lpszColumnHeading : L"", nWidth);
     CReportListView* pList = ListOf(m_hWnd);
     if (pList == nullptr)
         return -1;
@@ -328,12 +558,16 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int /*nFormat*/
 
 int CListCtrl::GetColumnCount() const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->ColumnCount();
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? static_cast<int>(pList->GetColumnCount()) : 0;
 }
 
 std::wstring CListCtrl::GetColumnHeading(int nCol) const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->ColumnHeading(nCol);
     CReportListView* pList = ListOf(m_hWnd);
     if (pList == nullptr || nCol < 0 || nCol >= static_cast<int>(pList->GetColumnCount()))
         return {};
@@ -342,12 +576,16 @@ std::wstring CListCtrl::GetColumnHeading(int nCol) const
 
 int CListCtrl::GetColumnWidth(int nCol) const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->ColumnWidth(nCol);
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? pList->GetColumnWidth(nCol) : 0;
 }
 
 int CListCtrl::GetItemCount() const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->Count();
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? pList->GetItemCount() : 0;
 }
@@ -369,6 +607,8 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 
 std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->CellText(nItem, nSubItem);
     CReportListView* pList = ListOf(m_hWnd);
     if (pList == nullptr)
         return {};
@@ -379,12 +619,22 @@ std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
 
 void CListCtrl::SetCellSource(ListCellSource source)
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+    {
+        pVirtual->SetCellSource(source);
+        return;
+    }
     if (CReportListView* pList = ListOf(m_hWnd))
         pList->SetCellSource(std::move(source));
 }
 
 BOOL CListCtrl::SetItemCountEx(int iCount)
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+    {
+        pVirtual->SetCount(iCount);
+        return TRUE;
+    }
     CReportListView* pList = ListOf(m_hWnd);
     if (pList == nullptr || !pList->IsVirtual())
         return FALSE;
@@ -394,6 +644,8 @@ BOOL CListCtrl::SetItemCountEx(int iCount)
 
 int CListCtrl::GetCountPerPage() const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->CountPerPage();
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? pList->CountPerPage() : 1;
 }
@@ -427,12 +679,29 @@ BOOL CListCtrl::DeleteAllItems()
 
 int CListCtrl::GetNextItem(int nItem, int nFlags) const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+    {
+        if ((nFlags & LVNI_SELECTED) == 0)
+        {
+            const int nNext = std::max(nItem, -1) + 1;
+            return nNext < pVirtual->Count() ? nNext : -1;
+        }
+        // One row at most is selected.
+        const int nRow = pVirtual->GetSelection();
+        return nRow != wxNOT_FOUND && nRow > nItem ? nRow : -1;
+    }
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? pList->GetNextItem(nItem, nFlags) : -1;
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+    {
+        if ((nStateMask & LVIS_SELECTED) == 0)
+            return TRUE;
+        return pVirtual->Select(nItem, (nState & LVIS_SELECTED) != 0) ? TRUE : FALSE;
+    }
     CReportListView* pList = ListOf(m_hWnd);
     if (pList == nullptr)
         return FALSE;
@@ -443,6 +712,10 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nStateMask)
 
 UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return (nMask & LVIS_SELECTED) != 0 && nItem >= 0 && pVirtual->GetSelection() == nItem
+                   ? LVIS_SELECTED
+                   : 0;
     CReportListView* pList = ListOf(m_hWnd);
     if (pList == nullptr || (nMask & LVIS_SELECTED) == 0)
         return 0;
@@ -451,12 +724,16 @@ UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 
 UINT CListCtrl::GetSelectedCount() const
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->GetSelection() != wxNOT_FOUND ? 1 : 0;
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr ? static_cast<UINT>(pList->SelectedCount()) : 0;
 }
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL /*bPartialOK*/)
 {
+    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
+        return pVirtual->EnsureRowVisible(nItem) ? TRUE : FALSE;
     CReportListView* pList = ListOf(m_hWnd);
     return pList != nullptr && pList->EnsureRowVisible(nItem) ? TRUE : FALSE;
 }

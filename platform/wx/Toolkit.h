@@ -33,6 +33,7 @@ struct AfxWindow
         GroupBox,
         ComboBox,
         ListView,
+        VirtualList, // a list view whose rows a source gives as they are shown
         Edit,
         Static,
     };
@@ -226,6 +227,49 @@ private:
     bool m_bFlushScheduled = false;
 };
 
+class CListHeader;
+
+// A list view with owner data: the layer draws the rows in view and asks the source for their
+// cells only, so a count of a million costs what a count of ten does. The headings are a header
+// control just above it, in the rectangle the dialog gave the list.
+class CVirtualListView : public wxVListBox
+{
+public:
+    CVirtualListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
+                     DWORD dwStyle, const wxString& strAccessibleName);
+    ~CVirtualListView() override;
+
+    void SetExtendedStyle(DWORD dwStyle) { m_dwExStyle = dwStyle; }
+    DWORD GetExtendedStyle() const { return m_dwExStyle; }
+    int InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth);
+    int ColumnCount() const;
+    std::wstring ColumnHeading(int nCol) const;
+    int ColumnWidth(int nCol) const;
+
+    int Count() const { return static_cast<int>(GetItemCount()); }
+    void SetCellSource(ListCellSource source) { m_source = std::move(source); }
+    void SetCount(int nCount);
+    std::wstring CellText(int nItem, int nSubItem) const;
+    int CountPerPage() const;
+    bool Select(int nItem, bool bSelected);
+    bool EnsureRowVisible(int nItem);
+    bool Show(bool bShow = true) override;
+
+protected:
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+    wxCoord OnMeasureItem(size_t) const override { return m_nRowHeight; }
+
+private:
+    void OnKeyDown(wxKeyEvent& event);
+    void Activate();
+
+    CListHeader* m_pHeader;
+    ListCellSource m_source;
+    mutable std::wstring m_strCell; // the room a cell's text is made in
+    int m_nRowHeight;
+    DWORD m_dwExStyle = 0;
+};
+
 // Accessible names, roles and values for controls drawn by the layer.
 enum class AccessibleRole
 {
@@ -233,6 +277,14 @@ enum class AccessibleRole
     Table,
     Text, // a text field: its own accessible object, named
 };
+// A virtual list's accessible object: a table whose cells are made only when a reader asks.
+void AfxAccessibleDescribeList(CVirtualListView* pList, const wxString& strName);
+// The rows changed: cells made for readers before name nothing any more.
+void AfxAccessibleListChanged(CVirtualListView* pList);
+// The selected row of a virtual list changed.
+void AfxAccessibleListSelectionChanged(CVirtualListView* pList);
+// The virtual list goes away; its accessible object may outlive it and answers nothing more.
+void AfxAccessibleListDetach(CVirtualListView* pList);
 void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, AccessibleRole role);
 // A map list's accessible object announces the map now chosen (nPrevious the one before).
 void AfxAccessibleSelectionChanged(CMapComboBox* pCombo, int nPrevious);
