@@ -477,20 +477,53 @@ void CVirtualListView::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 
 void CVirtualListView::OnKeyDown(wxKeyEvent& event)
 {
+    if (event.HasAnyModifiers())
+    {
+        event.Skip();
+        return;
+    }
+    // The moves of the map lists, which are those of the system's list view with one selection.
+    MapListKey key;
     switch (event.GetKeyCode())
     {
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
-        if (!event.HasAnyModifiers() && GetSelection() != wxNOT_FOUND)
-        {
+        if (GetSelection() != wxNOT_FOUND)
             Activate();
-            return;
-        }
+        return;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        key = MapListKey::Previous;
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        key = MapListKey::Next;
+        break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        key = MapListKey::PageUp;
+        break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        key = MapListKey::PageDown;
+        break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        key = MapListKey::First;
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        key = MapListKey::Last;
         break;
     default:
-        break;
+        event.Skip();
+        return;
     }
-    event.Skip();
+    const int nRow = AfxMapListKeyTarget(key, GetSelection(), Count(), CountPerPage());
+    if (nRow < 0)
+        return;
+    Select(nRow, true);
+    EnsureRowVisible(nRow);
 }
 
 void CVirtualListView::Activate()

@@ -228,3 +228,32 @@ TEST_F(FindMapKeyboardTest, TypedTextArrowsEnterAndShiftEnterChooseByKeyboardAlo
     EXPECT_EQ(m_probe.FromIndex(), 5);
     EXPECT_EQ(m_probe.ToIndex(), 4);
 }
+
+TEST_F(FindMapKeyboardTest, TabReachesTheListWhoseOwnKeysMoveItsOneSelection)
+{
+    LoadWorld();
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    AfxSimulateKeyPress('F', MOD_CONTROL);
+    ASSERT_NE(Find(), nullptr);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
+    ASSERT_TRUE(ShowsResultFor("mill"));
+    AfxSimulateKeyPress(VK_TAB);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Maps(); }, 5000));
+
+    const std::pair<UINT, int> steps[] = {
+        {VK_END, 3}, {VK_HOME, 0},  {VK_DOWN, 1}, {VK_NEXT, 3},
+        {VK_UP, 2},  {VK_PRIOR, 0}, {VK_DOWN, 1},
+    };
+    for (auto [nKey, nRow] : steps)
+    {
+        AfxSimulateKeyPress(nKey);
+        EXPECT_EQ(SelectedRow(), nRow) << "after key " << nKey;
+        EXPECT_EQ(Probe().Maps().GetSelectedCount(), 1u);
+    }
+    EXPECT_EQ(CWnd::GetFocus(), &Probe().Maps());
+    // Enter in the list chooses its row: Millstone.
+    AfxSimulateKeyPress(VK_RETURN);
+    EXPECT_FALSE(Find()->IsOpen());
+    EXPECT_EQ(m_probe.FromIndex(), 5);
+}
