@@ -304,8 +304,9 @@ bool CReportListView::EnsureRowVisible(int nItem)
 class CListHeader : public wxHeaderCtrl
 {
 public:
-    CListHeader(wxWindow* pParent, const wxPoint& pos, int nWidth)
-        : wxHeaderCtrl(pParent, wxID_ANY, pos, wxSize(nWidth, -1), 0)
+    CListHeader(wxWindow* pParent, const wxPoint& pos, int nWidth, std::function<void()> onResized)
+        : wxHeaderCtrl(pParent, wxID_ANY, pos, wxSize(nWidth, -1), 0),
+          m_onResized(std::move(onResized))
     {
         Bind(wxEVT_HEADER_RESIZING, &CListHeader::OnResizing, this);
         Bind(wxEVT_HEADER_END_RESIZE, &CListHeader::OnResizing, this);
@@ -319,8 +320,6 @@ public:
 
     const wxHeaderColumn& GetColumn(unsigned int nCol) const override { return m_columns[nCol]; }
 
-    std::function<void()> m_onResized;
-
 private:
     void OnResizing(wxHeaderCtrlEvent& event)
     {
@@ -329,11 +328,11 @@ private:
         {
             m_columns[nCol].SetWidth(std::max(event.GetWidth(), 0));
             UpdateColumn(nCol);
-            if (m_onResized)
-                m_onResized();
+            m_onResized();
         }
     }
 
+    std::function<void()> m_onResized; // the rows below are drawn anew
     std::vector<wxHeaderColumnSimple> m_columns;
 };
 
@@ -342,7 +341,7 @@ CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& po
                                    const wxString& strAccessibleName)
     : m_nRowHeight(pParent->GetCharHeight() + pParent->FromDIP(4))
 {
-    m_pHeader = new CListHeader(pParent, pos, size.x);
+    m_pHeader = new CListHeader(pParent, pos, size.x, [this] { Refresh(); });
     const int nHeader = std::min(m_pHeader->GetBestSize().y, size.y / 2);
     m_pHeader->SetSize(size.x, nHeader);
     Create(pParent, nID, wxPoint(pos.x, pos.y + nHeader),
@@ -352,7 +351,6 @@ CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& po
     Bind(wxEVT_KEY_DOWN, &CVirtualListView::OnKeyDown, this);
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { AfxAccessibleListSelectionChanged(this); });
     Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Activate(); });
-    m_pHeader->m_onResized = [this] { Refresh(); };
     AfxAccessibleDescribeList(this, strAccessibleName);
 }
 
