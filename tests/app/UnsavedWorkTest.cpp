@@ -74,11 +74,17 @@ protected:
     std::string m_strThree;
 };
 
-TEST_F(UnsavedWorkTest, EveryWayOutAsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
+// One test for each way out, as each makes its window four times over: all five in one test came
+// near the time limit under Wine on a busy machine.
+class UnsavedWorkWayOut : public UnsavedWorkTest, public testing::WithParamInterface<int>
+{
+};
+const char* const WAY_NAMES[] = {"Exit", "Escape", "CloseBox", "Open", "DroppedFile"};
+
+TEST_P(UnsavedWorkWayOut, AsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
 {
     struct Way
     {
-        const char* name;
         std::function<void()> leave;
         std::function<bool()> left;
     };
@@ -87,24 +93,24 @@ TEST_F(UnsavedWorkTest, EveryWayOutAsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
     auto ended = [this] { return Ended(); };
     auto opened = [this] { return m_probe.From().GetCount() == 2; };
     const Way ways[] = {
-        {"Exit", [this] { Click(IDOK); }, ended},
-        {"Escape", [this] { Click(IDCANCEL); }, ended},
-        {"close box", [this] { m_dlg.SendMessage(WM_CLOSE); }, ended},
-        {"Open",
-         [&]
+        {[this] { Click(IDOK); }, ended},
+        {[this] { Click(IDCANCEL); }, ended},
+        {[this] { m_dlg.SendMessage(WM_CLOSE); }, ended},
+        {[&]
          {
              m_fileAnswers.push_back(Chosen(strOther));
              Click(IDC_OPEN);
          },
          opened},
-        {"a dropped file",
-         [&]
+        {[&]
          {
              AfxSimulateFileDrop(&m_dlg, {AfxFileNameToWide(strOther)});
              AfxPumpMessages();
          },
          opened},
     };
+    static_assert(std::size(ways) == std::size(WAY_NAMES));
+    const Way& way = ways[GetParam()];
     struct Answers
     {
         const char* name;
@@ -137,53 +143,53 @@ TEST_F(UnsavedWorkTest, EveryWayOutAsksFirstAndGoesOnOnlyWhenTheWorkIsSafe)
             m_strThree, perms::owner_write | perms::group_write | perms::others_write,
             bWritable ? std::filesystem::perm_options::add : std::filesystem::perm_options::remove);
     };
-    for (const Way& way : ways)
+    for (const Answers& c : cases)
     {
-        for (const Answers& c : cases)
-        {
-            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
-            // A new window for the same object: the last case's edits must not be asked about.
-            m_dlg.DestroyWindow();
-            m_probe.History().Clear();
-            ASSERT_TRUE(m_dlg.Create(CEditorDlg::IDD));
-            writable(true);
-            WriteBytes(m_strThree, THREE_MAPS);
-            m_fileAnswers.clear(); // a way left before its file dialog
-            Open(m_strThree);
-            ASSERT_EQ(Title(), L"three.ini - Quillmere");
-            Add(1, 1);
-            const std::vector<int> edited = Neighbours(1);
-            writable(!c.bFileRefuses);
+        SCOPED_TRACE(c.name);
+        // A new window for the same object: the last case's edits must not be asked about.
+        m_dlg.DestroyWindow();
+        m_probe.History().Clear();
+        ASSERT_TRUE(m_dlg.Create(CEditorDlg::IDD));
+        writable(true);
+        WriteBytes(m_strThree, THREE_MAPS);
+        m_fileAnswers.clear(); // a way left before its file dialog
+        Open(m_strThree);
+        ASSERT_EQ(Title(), L"three.ini - Quillmere");
+        Add(1, 1);
+        const std::vector<int> edited = Neighbours(1);
+        writable(!c.bFileRefuses);
 
-            Answer(c.answers);
-            m_fileRequests.clear();
-            way.leave();
-            ASSERT_FALSE(m_shown.empty());
-            EXPECT_EQ(m_shown[0].strText, QUESTION);
-            EXPECT_EQ(m_shown[0].strCaption, AfxGetAppName());
-            EXPECT_EQ(m_shown[0].nType, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-            EXPECT_EQ(way.left(), c.bGoesOn) << testing::PrintToString(Messages());
-            EXPECT_EQ(ReadBytes(m_strThree), c.bSaved ? strEdited : THREE_MAPS);
-            for (const FileDialogRequest& request : m_fileRequests)
-                EXPECT_TRUE(request.bOpenFileDialog) << "no name is asked for";
-            if (c.bSaved)
-            {
-                EXPECT_EQ(m_shown.at(1).strText, L"File saved successful!");
-            }
-            if (c.bFileRefuses)
-            {
-                EXPECT_EQ(m_shown.at(1).strText.rfind(L"Cannot save three.ini: ", 0), 0u)
-                    << testing::PrintToString(Messages());
-            }
-            if (!c.bGoesOn)
-            {
-                EXPECT_EQ(Neighbours(1), edited) << "the world stays as it was";
-                EXPECT_EQ(Title(), L"*three.ini - Quillmere");
-            }
+        Answer(c.answers);
+        m_fileRequests.clear();
+        way.leave();
+        ASSERT_FALSE(m_shown.empty());
+        EXPECT_EQ(m_shown[0].strText, QUESTION);
+        EXPECT_EQ(m_shown[0].strCaption, AfxGetAppName());
+        EXPECT_EQ(m_shown[0].nType, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        EXPECT_EQ(way.left(), c.bGoesOn) << testing::PrintToString(Messages());
+        EXPECT_EQ(ReadBytes(m_strThree), c.bSaved ? strEdited : THREE_MAPS);
+        for (const FileDialogRequest& request : m_fileRequests)
+            EXPECT_TRUE(request.bOpenFileDialog) << "no name is asked for";
+        if (c.bSaved)
+        {
+            EXPECT_EQ(m_shown.at(1).strText, L"File saved successful!");
+        }
+        if (c.bFileRefuses)
+        {
+            EXPECT_EQ(m_shown.at(1).strText.rfind(L"Cannot save three.ini: ", 0), 0u)
+                << testing::PrintToString(Messages());
+        }
+        if (!c.bGoesOn)
+        {
+            EXPECT_EQ(Neighbours(1), edited) << "the world stays as it was";
+            EXPECT_EQ(Title(), L"*three.ini - Quillmere");
         }
     }
     writable(true);
 }
+INSTANTIATE_TEST_SUITE_P(EveryWay, UnsavedWorkWayOut, testing::Range(0, 5),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return std::string(WAY_NAMES[info.param]); });
 
 TEST_F(UnsavedWorkTest, NothingIsAskedWhileTheWorldIsAsSaved)
 {
@@ -310,13 +316,11 @@ TEST_F(UnsavedWorkTest, TheConnectionListsShortcutMenuOffersUndoRedoAndDelete)
     EXPECT_EQ(menus.back().x, 300);
     EXPECT_EQ(menus.back().y, 200);
     using Items = std::vector<std::pair<std::wstring, bool>>;
-    EXPECT_EQ(
-        enabled(),
-        (Items{{L"&Undo\tCtrl+Z", false},
-               {L"&Redo\tCtrl+Y", false},
-               {L"&Delete\tDel", false},
-               {L"&Neighbourhood\tCtrl+M", true},
-               {L"&Find map...\tCtrl+F", true}}));
+    EXPECT_EQ(enabled(), (Items{{L"&Undo\tCtrl+Z", false},
+                                {L"&Redo\tCtrl+Y", false},
+                                {L"&Delete\tDel", false},
+                                {L"&Neighbourhood\tCtrl+M", true},
+                                {L"&Find map...\tCtrl+F", true}}));
 
     SelectRows({1});
     nPick = IDC_DELETE;

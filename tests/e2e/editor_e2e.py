@@ -287,8 +287,10 @@ class Editor:
     def select_row(self, index):
         cells = self.table.queryTable()
         click(cells.getAccessibleAt(index, 1))
-        wait_for("row %d to be selected" % index, lambda: True if [
-            r for r in range(cells.nRows) if cells.isRowSelected(r)] == [index] else None)
+        # Asked of the table as a whole: a row at a time costs a round trip each, which a hub's
+        # thousands of rows turn into more than the wait allows.
+        wait_for("row %d to be selected" % index, lambda: True if
+                 cells.nSelectedRows == 1 and cells.isRowSelected(index) else None)
 
     # Message boxes --------------------------------------------------------------------------
 
