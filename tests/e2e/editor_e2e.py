@@ -286,11 +286,21 @@ class Editor:
 
     def select_row(self, index):
         cells = self.table.queryTable()
-        click(cells.getAccessibleAt(index, 1))
         # Asked of the table as a whole: a row at a time costs a round trip each, which a hub's
         # thousands of rows turn into more than the wait allows.
-        wait_for("row %d to be selected" % index, lambda: True if
-                 cells.nSelectedRows == 1 and cells.isRowSelected(index) else None)
+        selected = lambda: True if cells.nSelectedRows == 1 and cells.isRowSelected(index) else None
+        # On a loaded machine a click can land while the rows are still being put in, which
+        # starts the table afresh without it: click again, as a user would.
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            click(cells.getAccessibleAt(index, 1))
+            try:
+                wait_for("row %d to be selected" % index, selected,
+                         max(1.0, min(5.0, deadline - time.monotonic())))
+                return
+            except Failure:
+                if time.monotonic() >= deadline:
+                    raise
 
     # Message boxes --------------------------------------------------------------------------
 
