@@ -16,11 +16,6 @@ public:
 
     void GetValueByRow(wxVariant& variant, unsigned int nRow, unsigned int nCol) const override
     {
-        if (m_view.IsVirtual())
-        {
-            variant = m_view.CellText(static_cast<int>(nRow), static_cast<int>(nCol));
-            return;
-        }
         // While changes wait the table may still ask for rows that are gone: they show nothing.
         const std::wstring_view strText =
             m_view.Rows().CellText(static_cast<int>(nRow), static_cast<int>(nCol));
@@ -52,24 +47,6 @@ CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos,
 }
 
 CReportListView::~CReportListView() = default;
-
-void CReportListView::SetVirtualCount(int nCount)
-{
-    m_nVirtualCount = std::max(nCount, 0);
-    // The reset drops the table's selection and cursor, as a new list has none.
-    m_pModel->Reset(static_cast<unsigned>(m_nVirtualCount));
-    if (m_nVirtualCount > 0)
-        EnsureVisible(m_pModel->GetItem(0));
-}
-
-wxString CReportListView::CellText(int nItem, int nSubItem) const
-{
-    if (nItem < 0 || nItem >= m_nVirtualCount)
-        return {};
-    m_strCell.clear();
-    m_source(nItem, nSubItem, m_strCell);
-    return wxString(m_strCell.data(), m_strCell.size());
-}
 
 int CReportListView::CountPerPage() const
 {
@@ -213,13 +190,6 @@ int CReportListView::GetNextItem(int nItem, int nFlags)
         const int nNext = std::max(nItem, -1) + 1;
         return nNext < nCount ? nNext : -1;
     }
-    if (IsVirtual())
-    {
-        // One row at most is selected in the lists that are virtual.
-        const wxDataViewItem selected = GetSelection();
-        const int nRow = selected.IsOk() ? static_cast<int>(m_pModel->GetRow(selected)) : -1;
-        return nRow > nItem && nRow < nCount ? nRow : -1;
-    }
     if (m_rows.IsHeld())
         return m_rows.NextSelected(nItem);
     const int nStart = m_rows.SearchStart(std::max(nItem, -1));
@@ -233,27 +203,6 @@ int CReportListView::GetNextItem(int nItem, int nFlags)
 
 bool CReportListView::SetSelected(int nItem, bool bSelected)
 {
-    if (IsVirtual())
-    {
-        if (nItem < -1 || nItem >= m_nVirtualCount)
-            return false;
-        if (nItem == -1)
-        {
-            UnselectAll();
-            return true;
-        }
-        const wxDataViewItem item = m_pModel->GetItem(static_cast<unsigned>(nItem));
-        if (bSelected)
-        {
-            Select(item);
-            SetCurrentItem(item);
-        }
-        else
-        {
-            Unselect(item);
-        }
-        return true;
-    }
     if (!m_rows.SetSelected(nItem, bSelected))
         return false;
     if (m_rows.IsHeld())
@@ -643,33 +592,22 @@ std::wstring CListCtrl::GetItemText(int nItem, int nSubItem) const
     CReportListView* pList = ListOf(m_hWnd);
     if (pList == nullptr)
         return {};
-    if (pList->IsVirtual())
-        return pList->CellText(nItem, nSubItem).ToStdWstring();
     return std::wstring(pList->Rows().CellText(nItem, nSubItem));
 }
 
 void CListCtrl::SetCellSource(ListCellSource source)
 {
     if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
-    {
-        pVirtual->SetCellSource(source);
-        return;
-    }
-    if (CReportListView* pList = ListOf(m_hWnd))
-        pList->SetCellSource(std::move(source));
+        pVirtual->SetCellSource(std::move(source));
 }
 
 BOOL CListCtrl::SetItemCountEx(int iCount)
 {
-    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
-    {
-        pVirtual->SetCount(iCount);
-        return TRUE;
-    }
-    CReportListView* pList = ListOf(m_hWnd);
-    if (pList == nullptr || !pList->IsVirtual())
+    // Only a list made with LVS_OWNERDATA takes a count of its own.
+    CVirtualListView* pVirtual = VirtualOf(m_hWnd);
+    if (pVirtual == nullptr)
         return FALSE;
-    pList->SetVirtualCount(iCount);
+    pVirtual->SetCount(iCount);
     return TRUE;
 }
 

@@ -190,13 +190,7 @@ public:
     int GetColumnWidth(int nCol) const;
     wxSize ClientSize() const;
 
-    int GetItemCount() const { return m_source ? m_nVirtualCount : m_rows.Count(); }
-    // A virtual list: no rows kept, the cells asked of the source as they are shown.
-    void SetCellSource(ListCellSource source) { m_source = std::move(source); }
-    bool IsVirtual() const { return static_cast<bool>(m_source); }
-    void SetVirtualCount(int nCount);
-    // A cell's text as the table shows it.
-    wxString CellText(int nItem, int nSubItem) const;
+    int GetItemCount() const { return m_rows.Count(); }
     int CountPerPage() const;
     int InsertItem(int nItem, std::wstring_view strText);
     bool SetItemText(int nItem, int nSubItem, std::wstring_view strText);
@@ -219,9 +213,6 @@ private:
     void UpdateFixedHeightMode();
 
     ListRowStore m_rows;
-    ListCellSource m_source;
-    int m_nVirtualCount = 0;
-    mutable std::wstring m_strCell; // the room a virtual cell's text is made in
     CReportModel* m_pModel;
     DWORD m_dwExStyle = 0;
     bool m_bFlushScheduled = false;
