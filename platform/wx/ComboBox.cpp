@@ -233,37 +233,8 @@ void CMapComboBox::HandleKey(wxKeyEvent& event)
         return;
     }
     MapListKey key;
-    switch (event.GetKeyCode())
+    if (!AfxMapListKeyOf(event.GetKeyCode(), true, key))
     {
-    case WXK_UP:
-    case WXK_LEFT:
-    case WXK_NUMPAD_UP:
-    case WXK_NUMPAD_LEFT:
-        key = MapListKey::Previous;
-        break;
-    case WXK_DOWN:
-    case WXK_RIGHT:
-    case WXK_NUMPAD_DOWN:
-    case WXK_NUMPAD_RIGHT:
-        key = MapListKey::Next;
-        break;
-    case WXK_HOME:
-    case WXK_NUMPAD_HOME:
-        key = MapListKey::First;
-        break;
-    case WXK_END:
-    case WXK_NUMPAD_END:
-        key = MapListKey::Last;
-        break;
-    case WXK_PAGEUP:
-    case WXK_NUMPAD_PAGEUP:
-        key = MapListKey::PageUp;
-        break;
-    case WXK_PAGEDOWN:
-    case WXK_NUMPAD_PAGEDOWN:
-        key = MapListKey::PageDown;
-        break;
-    default:
         event.Skip();
         return;
     }
@@ -356,4 +327,47 @@ const CMapListItems* CComboBox::GetItems() const
 {
     const CMapComboBox* pCombo = ComboOf(m_hWnd);
     return pCombo != nullptr ? &pCombo->Items() : nullptr;
+}
+
+bool AfxMapListKeyOf(int nKeyCode, bool bSideways, MapListKey& key)
+{
+    switch (nKeyCode)
+    {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        if (!bSideways)
+            return false;
+        [[fallthrough]];
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        key = MapListKey::Previous;
+        return true;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        if (!bSideways)
+            return false;
+        [[fallthrough]];
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        key = MapListKey::Next;
+        return true;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        key = MapListKey::First;
+        return true;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        key = MapListKey::Last;
+        return true;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        key = MapListKey::PageUp;
+        return true;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        key = MapListKey::PageDown;
+        return true;
+    default:
+        return false;
+    }
 }

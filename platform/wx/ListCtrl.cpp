@@ -429,40 +429,17 @@ void CVirtualListView::OnKeyDown(wxKeyEvent& event)
         event.Skip();
         return;
     }
-    // The moves of the map lists, which are those of the system's list view with one selection.
-    MapListKey key;
-    switch (event.GetKeyCode())
+    const int nKeyCode = event.GetKeyCode();
+    if (nKeyCode == WXK_RETURN || nKeyCode == WXK_NUMPAD_ENTER)
     {
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
         if (GetSelection() != wxNOT_FOUND)
             Activate();
         return;
-    case WXK_UP:
-    case WXK_NUMPAD_UP:
-        key = MapListKey::Previous;
-        break;
-    case WXK_DOWN:
-    case WXK_NUMPAD_DOWN:
-        key = MapListKey::Next;
-        break;
-    case WXK_PAGEUP:
-    case WXK_NUMPAD_PAGEUP:
-        key = MapListKey::PageUp;
-        break;
-    case WXK_PAGEDOWN:
-    case WXK_NUMPAD_PAGEDOWN:
-        key = MapListKey::PageDown;
-        break;
-    case WXK_HOME:
-    case WXK_NUMPAD_HOME:
-        key = MapListKey::First;
-        break;
-    case WXK_END:
-    case WXK_NUMPAD_END:
-        key = MapListKey::Last;
-        break;
-    default:
+    }
+    // The moves of the map lists, which are those of the system's list view with one selection.
+    MapListKey key;
+    if (!AfxMapListKeyOf(nKeyCode, false, key))
+    {
         event.Skip();
         return;
     }

@@ -261,6 +261,10 @@ private:
     DWORD m_dwExStyle = 0;
 };
 
+// The move a key makes in a list with one choice, as the system's list view makes it; Left and
+// Right move too where bSideways (a closed drop-down list). False for any other key.
+bool AfxMapListKeyOf(int nKeyCode, bool bSideways, MapListKey& key);
+
 // Accessible names, roles and values for controls drawn by the layer.
 enum class AccessibleRole
 {
