@@ -20,7 +20,6 @@ export WINEDEBUG=-all
 # One persistent server for the whole run, stopped at its end.
 mkdir -p "$WINEPREFIX"
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
 # Without one program run to the end first, parallel first starts can hang. The first run also
 # fills a fresh prefix; Wine's helper processes it leaves running must not hold ctest's output.
 "$tools/wine-run.sh" cmd /c exit > /dev/null 2>&1 < /dev/null
@@ -28,6 +27,17 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # that nobody closes.
 "$tools/wine-run.sh" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 \
     /f > /dev/null 2>&1 < /dev/null
+# The virtual display has no window manager, and Wine would wait two seconds for one each time a
+# window of its own is hidden.
+"$tools/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    > /dev/null 2>&1 < /dev/null
+# Wine ends its desktop a second after the last program leaves it, and the window that starts it
+# again hands it its error output: ctest would then wait for that test until the desktop ends.
+# A program that waits for a line that never comes keeps the desktop for the whole run.
+exec {line}< <(sleep infinity)
+never=$!
+trap 'kill $never 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+"$tools/wine-run.sh" cmd /c "set /p LINE=" <&"$line" > /dev/null 2>&1 &
 # The first window of the run starts Wine's COM service, which would otherwise hold the output of
 # whichever test started it until the run ends.
 if [[ -f "$build/tests/app/app_tests.exe" ]]; then
