@@ -204,14 +204,6 @@ bool CDialogWindow::Build(const DialogTemplate& dialogTemplate, wxWindow* pParen
     Bind(wxEVT_CLOSE_WINDOW, &CDialogWindow::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CDialogWindow::OnCharHook, this);
     Bind(wxEVT_CONTEXT_MENU, &CDialogWindow::OnContextMenu, this);
-    // The native table reports a right click only as its own event.
-    Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU,
-         [this](wxDataViewEvent& event)
-         {
-             wxContextMenuEvent menuEvent(wxEVT_CONTEXT_MENU, event.GetId(), wxGetMousePosition());
-             menuEvent.SetEventObject(event.GetEventObject());
-             OnContextMenu(menuEvent);
-         });
     Bind(wxEVT_PAINT, &CDialogWindow::OnPaintEvent, this);
     // A dialog without controls draws itself and handles its own mouse; a click also gives it the
     // keys.

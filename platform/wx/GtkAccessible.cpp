@@ -2,8 +2,9 @@
 // nothing of its own. The map lists as assistive technology reads them, as it reads a native
 // combo box: the list as the combo box's one child, the maps as the list's items, made only when
 // asked for, so a list of 100,000 names costs nothing until a reader walks it; the chosen map as
-// the selected item, in both; a change of it announced. The native table only gets its name. A
-// window that draws its own picture names it, and holds the part with the focus as its child.
+// the selected item, in both; a change of it announced. The lists the layer draws as tables whose
+// cells are made when a reader asks, the rows chosen read as selected. A window that draws its
+// own picture names it, and holds the part with the focus as its child.
 #include "platform/Accessible.h"
 #include "platform/wx/Toolkit.h"
 
@@ -444,7 +445,8 @@ struct ListCellAccessibleClass
 struct ListTableData
 {
     CVirtualListView* pList;
-    std::unordered_map<int, AtkObject*> cells; // made so far, by index, each holding a reference
+    std::unordered_map<int, AtkObject*> cells;   // made so far, by index, each holding a reference
+    std::unordered_map<int, AtkObject*> headers; // the column headings made so far, by column
 };
 
 GQuark ListTableQuark()
@@ -500,9 +502,35 @@ AtkStateSet* ListCellRefStateSet(AtkObject* pObject)
         atk_state_set_add_state(pStates, state);
     if (pCell->pList->IsVisible(static_cast<size_t>(pCell->nRow)))
         atk_state_set_add_state(pStates, ATK_STATE_SHOWING);
-    if (pCell->pList->GetSelection() == pCell->nRow)
+    if (pCell->pList->IsRowChosen(pCell->nRow))
         atk_state_set_add_state(pStates, ATK_STATE_SELECTED);
     return pStates;
+}
+
+// Where the cell is drawn, so that a reader can show it or click it; nothing while out of view.
+void ListCellGetExtents(AtkComponent* pComponent, gint* px, gint* py, gint* pcx, gint* pcy,
+                        AtkCoordType coords)
+{
+    const auto* pCell = reinterpret_cast<ListCellAccessible*>(pComponent);
+    *px = *py = -1;
+    *pcx = *pcy = 0;
+    if (pCell->pList == nullptr)
+        return;
+    const wxRect rect = pCell->pList->CellRect(pCell->nRow, pCell->nCol);
+    if (rect.IsEmpty())
+        return;
+    wxPoint at = pCell->pList->ClientToScreen(rect.GetTopLeft());
+    if (coords == ATK_XY_WINDOW)
+        at -= wxGetTopLevelParent(pCell->pList)->GetScreenPosition();
+    *px = at.x;
+    *py = at.y;
+    *pcx = rect.width;
+    *pcy = rect.height;
+}
+
+void ListCellComponentInit(gpointer pInterface, gpointer)
+{
+    static_cast<AtkComponentIface*>(pInterface)->get_extents = ListCellGetExtents;
 }
 
 void ListCellClassInit(gpointer pClass, gpointer)
@@ -515,8 +543,14 @@ void ListCellClassInit(gpointer pClass, gpointer)
 
 GType ListCellAccessibleType()
 {
-    static const GType s_type = RegisterType<ListCellAccessible, ListCellAccessibleClass>(
-        "QuillmereListCellAccessible", ListCellClassInit, nullptr, false);
+    static const GType s_type = []
+    {
+        const GType type = RegisterType<ListCellAccessible, ListCellAccessibleClass>(
+            "QuillmereListCellAccessible", ListCellClassInit, nullptr, false);
+        const GInterfaceInfo component = {ListCellComponentInit, nullptr, nullptr};
+        g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+        return type;
+    }();
     return s_type;
 }
 
@@ -576,6 +610,9 @@ AtkStateSet* ListTableRefStateSet(AtkObject* pObject)
     AtkStateSet* pStates = ParentClassOf(pObject)->ref_state_set(pObject);
     // Readers must not walk a table of this size by themselves.
     atk_state_set_add_state(pStates, ATK_STATE_MANAGES_DESCENDANTS);
+    if (const CVirtualListView* pList = ListOfTable(pObject);
+        pList != nullptr && pList->HasMultipleSelection())
+        atk_state_set_add_state(pStates, ATK_STATE_MULTISELECTABLE);
     return pStates;
 }
 
@@ -630,23 +667,42 @@ const gchar* TableGetColumnDescription(AtkTable* pTable, gint nCol)
     return static_cast<const gchar*>(g_object_get_data(G_OBJECT(pTable), strKey.c_str()));
 }
 
+AtkObject* TableGetColumnHeader(AtkTable* pTable, gint nCol)
+{
+    ListTableData* pData = ListTableDataOf(pTable);
+    if (pData == nullptr || pData->pList == nullptr || nCol < 0 ||
+        nCol >= pData->pList->ColumnCount())
+        return nullptr;
+    AtkObject*& pHeader = pData->headers[nCol];
+    if (pHeader == nullptr)
+    {
+        pHeader = ATK_OBJECT(g_object_new(ATK_TYPE_OBJECT, nullptr));
+        atk_object_set_role(pHeader, ATK_ROLE_COLUMN_HEADER);
+        atk_object_set_parent(pHeader, ATK_OBJECT(pTable));
+    }
+    // Named anew each time: a heading may change.
+    atk_object_set_name(pHeader, wxString(pData->pList->ColumnHeading(nCol)).utf8_str());
+    return pHeader;
+}
+
 gboolean TableIsRowSelected(AtkTable* pTable, gint nRow)
 {
     const CVirtualListView* pList = ListOfTable(pTable);
-    return pList != nullptr && nRow >= 0 && pList->GetSelection() == nRow ? TRUE : FALSE;
+    return pList != nullptr && pList->IsRowChosen(nRow) ? TRUE : FALSE;
 }
 
 gint TableGetSelectedRows(AtkTable* pTable, gint** ppRows)
 {
     const CVirtualListView* pList = ListOfTable(pTable);
-    if (pList == nullptr || pList->GetSelection() == wxNOT_FOUND)
+    if (pList == nullptr)
         return 0;
-    if (ppRows != nullptr)
+    const std::vector<int> rows = pList->ChosenRows();
+    if (ppRows != nullptr && !rows.empty())
     {
-        *ppRows = g_new(gint, 1);
-        (*ppRows)[0] = pList->GetSelection();
+        *ppRows = g_new(gint, rows.size());
+        std::copy(rows.begin(), rows.end(), *ppRows);
     }
-    return 1;
+    return static_cast<gint>(rows.size());
 }
 
 void ListTableInterfaceInit(gpointer pInterface, gpointer)
@@ -659,6 +715,7 @@ void ListTableInterfaceInit(gpointer pInterface, gpointer)
     pTable->get_n_columns = TableGetNColumns;
     pTable->get_n_rows = TableGetNRows;
     pTable->get_column_description = TableGetColumnDescription;
+    pTable->get_column_header = TableGetColumnHeader;
     pTable->is_row_selected = TableIsRowSelected;
     pTable->get_selected_rows = TableGetSelectedRows;
 }
@@ -667,6 +724,8 @@ void FreeListTableData(gpointer pData)
 {
     auto* pTable = static_cast<ListTableData*>(pData);
     ForgetCells(pTable);
+    for (auto& [nCol, pHeader] : pTable->headers)
+        g_object_unref(pHeader);
     delete pTable;
 }
 
@@ -874,14 +933,6 @@ void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, Accessibl
                                 strName.utf8_str());
         return;
     }
-    if (role == AccessibleRole::Table)
-    {
-        // The native table speaks for itself; it only lacks a name.
-        if (GtkWidget* pTree = static_cast<wxDataViewCtrl*>(pWindow)->GtkGetTreeView();
-            pTree != nullptr && !strName.empty())
-            atk_object_set_name(gtk_widget_get_accessible(pTree), strName.utf8_str());
-        return;
-    }
     MakeComboAccessible(static_cast<CMapComboBox*>(pWindow), strName);
 }
 
@@ -976,8 +1027,8 @@ void AfxAccessibleDescribeList(CVirtualListView* pList, const wxString& strName)
         MoveToType(pObject,
                    DerivedAccessibleType(G_OBJECT_TYPE(pObject), "QuillmereVirtualList",
                                          ListTableClassInit, false, ListTableInterfaceInit));
-        g_object_set_qdata_full(G_OBJECT(pObject), ListTableQuark(), new ListTableData{pList, {}},
-                                FreeListTableData);
+        g_object_set_qdata_full(G_OBJECT(pObject), ListTableQuark(),
+                                new ListTableData{pList, {}, {}}, FreeListTableData);
     }
     if (!strName.empty())
         atk_object_set_name(pObject, strName.utf8_str());
@@ -999,8 +1050,8 @@ void AfxAccessibleListSelectionChanged(CVirtualListView* pList)
     if (ListDataOfWindow(pList) == nullptr)
         return;
     AtkObject* pObject = TableObjectOf(pList);
-    const int nRow = pList->GetSelection();
-    if (nRow != wxNOT_FOUND && pList->HasFocus())
+    const int nRow = pList->CursorRow();
+    if (nRow >= 0 && pList->IsRowChosen(nRow) && pList->HasFocus())
         if (AtkObject* pCell = CellOf(pObject, nRow, 0))
         {
             atk_object_notify_state_change(pCell, ATK_STATE_SELECTED, TRUE);

@@ -9,243 +9,6 @@
 #include <utility>
 #include <vector>
 
-class CReportModel : public wxDataViewVirtualListModel
-{
-public:
-    explicit CReportModel(const CReportListView& view) : m_view(view) {}
-
-    void GetValueByRow(wxVariant& variant, unsigned int nRow, unsigned int nCol) const override
-    {
-        // While changes wait the table may still ask for rows that are gone: they show nothing.
-        const std::wstring_view strText =
-            m_view.Rows().CellText(static_cast<int>(nRow), static_cast<int>(nCol));
-        variant = wxString(strText.data(), strText.size());
-    }
-
-    bool SetValueByRow(const wxVariant&, unsigned int, unsigned int) override { return false; }
-
-private:
-    const CReportListView& m_view;
-};
-
-CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
-                                 DWORD dwStyle, const wxString& strAccessibleName)
-{
-    long style = (dwStyle & LVS_SINGLESEL) != 0 ? wxDV_SINGLE : wxDV_MULTIPLE;
-    style |= (dwStyle & WS_BORDER) != 0 ? wxBORDER_THEME : wxBORDER_NONE;
-    Create(pParent, nID, pos, size, style);
-    m_pModel = new CReportModel(*this);
-    AssociateModel(m_pModel);
-    m_pModel->DecRef();
-    Bind(wxEVT_DATAVIEW_SELECTION_CHANGED,
-         [this](wxDataViewEvent& event)
-         {
-             m_rows.NoteSelected(0);
-             event.Skip();
-         });
-    AfxAccessibleDescribe(this, strAccessibleName, AccessibleRole::Table);
-}
-
-CReportListView::~CReportListView() = default;
-
-int CReportListView::CountPerPage() const
-{
-    return std::max(1, GetCountPerPage());
-}
-
-DWORD CReportListView::SetExtendedStyle(DWORD dwStyle)
-{
-    const DWORD dwPrevious = m_dwExStyle;
-    m_dwExStyle = dwStyle;
-    // The native table always selects whole rows; grid lines are its own setting.
-    AfxTableSetGridLines(this, (dwStyle & LVS_EX_GRIDLINES) != 0);
-    return dwPrevious;
-}
-
-int CReportListView::InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth,
-                                      int nSubItem)
-{
-    const int nCount = static_cast<int>(GetColumnCount());
-    if (nCol < 0)
-        return -1;
-    nCol = std::min(nCol, nCount);
-    const int nModelColumn = nSubItem >= 0 ? nSubItem : nCol;
-    auto* pRenderer = new wxDataViewTextRenderer("string", wxDATAVIEW_CELL_INERT, wxALIGN_LEFT);
-    auto* pColumn = new wxDataViewColumn(strHeading, pRenderer, static_cast<unsigned>(nModelColumn),
-                                         nWidth >= 0 ? nWidth : wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT,
-                                         wxDATAVIEW_COL_RESIZABLE);
-    if (!wxDataViewCtrl::InsertColumn(static_cast<unsigned>(nCol), pColumn))
-        return -1;
-    UpdateFixedHeightMode();
-    return nCol;
-}
-
-void CReportListView::UpdateFixedHeightMode()
-{
-    // With every column of fixed width the table need not measure rows, which keeps long lists
-    // fast; the layer only makes fixed-width columns.
-    AfxTableSetFixedHeightMode(this, GetColumnCount() > 0);
-    AfxTableSetHeadersClickable(this);
-}
-
-int CReportListView::GetColumnWidth(int nCol) const
-{
-    if (nCol < 0 || nCol >= static_cast<int>(GetColumnCount()))
-        return 0;
-    return AfxTableColumnWidth(const_cast<CReportListView*>(this), static_cast<unsigned>(nCol));
-}
-
-wxSize CReportListView::ClientSize() const
-{
-    const int nFrame = AfxTableFrameWidth(const_cast<CReportListView*>(this));
-    const wxSize size = GetSize();
-    return wxSize(std::max(0, size.x - 2 * nFrame), std::max(0, size.y - 2 * nFrame));
-}
-
-void CReportListView::ScheduleFlush()
-{
-    if (m_bFlushScheduled)
-        return;
-    m_bFlushScheduled = true;
-    CallAfter(
-        [this]
-        {
-            m_bFlushScheduled = false;
-            Flush();
-        });
-}
-
-void CReportListView::HoldChanges()
-{
-    if (m_rows.IsHeld())
-        return;
-    m_rows.Hold(AfxTableSelectedRuns(this));
-    ScheduleFlush();
-}
-
-void CReportListView::Flush()
-{
-    if (!m_rows.IsHeld())
-        return;
-    const ListRowStore::Changes changes = m_rows.Release();
-    // The reset drops the table's selection and cursor.
-    m_pModel->Reset(static_cast<unsigned>(m_rows.Count()));
-    if (changes.nCursor >= 0)
-        AfxTableSetCursor(this, changes.nCursor);
-    if (!changes.selected.empty())
-        AfxTableSelectRuns(this, changes.selected);
-}
-
-int CReportListView::InsertItem(int nItem, std::wstring_view strText)
-{
-    if (nItem < 0)
-        return -1;
-    // An empty table has no selection to keep, so a run of insertions into it is shown at once.
-    if (m_rows.Count() == 0)
-        HoldChanges();
-    nItem = m_rows.Insert(nItem, strText);
-    if (!m_rows.IsHeld())
-        m_pModel->RowInserted(static_cast<unsigned>(nItem));
-    return nItem;
-}
-
-bool CReportListView::SetItemText(int nItem, int nSubItem, std::wstring_view strText)
-{
-    if (!m_rows.SetCellText(nItem, nSubItem, strText))
-        return false;
-    if (!m_rows.IsHeld())
-        m_pModel->RowValueChanged(static_cast<unsigned>(nItem), static_cast<unsigned>(nSubItem));
-    return true;
-}
-
-bool CReportListView::SetItemData(int nItem, DWORD_PTR dwData)
-{
-    return m_rows.SetData(nItem, dwData);
-}
-
-bool CReportListView::DeleteItem(int nItem)
-{
-    if (!m_rows.HasRow(nItem))
-        return false;
-    HoldChanges();
-    return m_rows.Erase(nItem);
-}
-
-void CReportListView::DeleteAllItems()
-{
-    // The rows go, and their selection with them: nothing of the table's is kept.
-    if (!m_rows.IsHeld())
-    {
-        m_rows.Hold({});
-        ScheduleFlush();
-    }
-    m_rows.Clear();
-}
-
-int CReportListView::GetNextItem(int nItem, int nFlags)
-{
-    const int nCount = GetItemCount();
-    if ((nFlags & LVNI_SELECTED) == 0)
-    {
-        const int nNext = std::max(nItem, -1) + 1;
-        return nNext < nCount ? nNext : -1;
-    }
-    if (m_rows.IsHeld())
-        return m_rows.NextSelected(nItem);
-    const int nStart = m_rows.SearchStart(std::max(nItem, -1));
-    int nRow = nStart;
-    while (nRow < nCount && !IsRowSelected(nRow))
-        ++nRow;
-    const int nFound = nRow < nCount ? nRow : -1;
-    m_rows.Searched(nStart, nFound);
-    return nFound;
-}
-
-bool CReportListView::SetSelected(int nItem, bool bSelected)
-{
-    if (!m_rows.SetSelected(nItem, bSelected))
-        return false;
-    if (m_rows.IsHeld())
-        return true;
-    if (nItem == -1)
-    {
-        if (bSelected)
-            SelectAll();
-        else
-            UnselectAll();
-        return true;
-    }
-    const wxDataViewItem item = m_pModel->GetItem(static_cast<unsigned>(nItem));
-    if (bSelected)
-        Select(item);
-    else
-        Unselect(item);
-    return true;
-}
-
-bool CReportListView::IsRowSelected(int nItem)
-{
-    if (nItem < 0 || nItem >= GetItemCount())
-        return false;
-    if (m_rows.IsHeld())
-        return m_rows.IsSelected(nItem);
-    return IsSelected(m_pModel->GetItem(static_cast<unsigned>(nItem)));
-}
-
-int CReportListView::SelectedCount()
-{
-    return m_rows.IsHeld() ? m_rows.SelectedCount() : GetSelectedItemsCount();
-}
-
-bool CReportListView::EnsureRowVisible(int nItem)
-{
-    Flush();
-    if (nItem < 0 || nItem >= GetItemCount())
-        return false;
-    EnsureVisible(m_pModel->GetItem(static_cast<unsigned>(nItem)));
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // CVirtualListView
 
@@ -287,7 +50,7 @@ private:
 
 CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& pos,
                                    const wxSize& size, DWORD dwStyle,
-                                   const wxString& strAccessibleName)
+                                   const wxString& strAccessibleName, bool bMultiple)
     : m_nRowHeight(pParent->GetCharHeight() + pParent->FromDIP(4))
 {
     m_pHeader = new CListHeader(pParent, pos, size.x, [this] { Refresh(); });
@@ -295,10 +58,16 @@ CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& po
     m_pHeader->SetSize(size.x, nHeader);
     Create(pParent, nID, wxPoint(pos.x, pos.y + nHeader),
            wxSize(size.x, std::max(0, size.y - nHeader)),
-           (dwStyle & WS_BORDER) != 0 ? wxBORDER_THEME : wxBORDER_NONE);
+           ((dwStyle & WS_BORDER) != 0 ? wxBORDER_THEME : wxBORDER_NONE) |
+               (bMultiple ? wxLB_MULTIPLE : 0));
     SetFont(pParent->GetFont());
     Bind(wxEVT_KEY_DOWN, &CVirtualListView::OnKeyDown, this);
-    Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { AfxAccessibleListSelectionChanged(this); });
+    Bind(wxEVT_LISTBOX,
+         [this](wxCommandEvent& event)
+         {
+             m_nCursor = event.GetInt();
+             ChoiceChanged();
+         });
     Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Activate(); });
     AfxAccessibleDescribeList(this, strAccessibleName);
 }
@@ -306,6 +75,83 @@ CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& po
 CVirtualListView::~CVirtualListView()
 {
     AfxAccessibleListDetach(this);
+}
+
+void CVirtualListView::SetExtendedStyle(DWORD dwStyle)
+{
+    m_dwExStyle = dwStyle;
+    Refresh();
+}
+
+int CVirtualListView::HeaderHeight() const
+{
+    return m_pHeader->GetSize().y;
+}
+
+void CVirtualListView::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    wxVListBox::DoSetSize(x, y, width, height, sizeFlags);
+    // The headings stay just above the rows, as wide as they are.
+    const wxRect rect = GetRect();
+    m_pHeader->SetSize(rect.x, rect.y - m_pHeader->GetSize().y, rect.width, wxDefaultCoord);
+}
+
+void CVirtualListView::ChoiceChanged()
+{
+    AfxAccessibleListSelectionChanged(this);
+}
+
+bool CVirtualListView::IsRowChosen(int nItem) const
+{
+    return nItem >= 0 && nItem < Count() && IsSelected(static_cast<size_t>(nItem));
+}
+
+std::vector<int> CVirtualListView::ChosenRows() const
+{
+    std::vector<int> rows;
+    if (!HasMultipleSelection())
+    {
+        if (GetSelection() != wxNOT_FOUND)
+            rows.push_back(GetSelection());
+        return rows;
+    }
+    rows.reserve(GetSelectedCount());
+    unsigned long nCookie = 0;
+    for (int nRow = GetFirstSelected(nCookie); nRow != wxNOT_FOUND; nRow = GetNextSelected(nCookie))
+        rows.push_back(nRow);
+    return rows;
+}
+
+int CVirtualListView::CursorRow() const
+{
+    if (!HasMultipleSelection())
+        return GetSelection();
+    if (m_nCursor >= 0 && m_nCursor < Count() && IsCurrent(static_cast<size_t>(m_nCursor)))
+        return m_nCursor;
+    // Moved by a key that chose nothing: it is in view.
+    for (size_t nRow = GetVisibleRowsBegin(); nRow < GetVisibleRowsEnd(); ++nRow)
+        if (IsCurrent(nRow))
+            return static_cast<int>(nRow);
+    return -1;
+}
+
+void CVirtualListView::PlaceCursor(int nItem)
+{
+    DoSetCurrent(nItem);
+    m_nCursor = nItem;
+}
+
+wxRect CVirtualListView::CellRect(int nItem, int nCol) const
+{
+    if (nItem < 0 || nItem >= Count() || nCol < 0 || nCol >= ColumnCount())
+        return wxRect();
+    wxRect rect = GetItemRect(static_cast<size_t>(nItem));
+    if (rect.IsEmpty())
+        return rect;
+    for (int i = 0; i < nCol; ++i)
+        rect.x += ColumnWidth(i);
+    rect.width = ColumnWidth(nCol);
+    return rect;
 }
 
 int CVirtualListView::InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth)
@@ -420,10 +266,44 @@ void CVirtualListView::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
                     rect.y + (rect.height - dc.GetCharHeight()) / 2);
         x += nWidth;
     }
+    if ((m_dwExStyle & LVS_EX_GRIDLINES) != 0)
+    {
+        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+        const int nBottom = rect.y + rect.height - 1;
+        dc.DrawLine(rect.x, nBottom, rect.x + rect.width, nBottom);
+        for (int nCol = 0, xLine = rect.x; nCol < ColumnCount(); ++nCol)
+        {
+            xLine += ColumnWidth(nCol);
+            dc.DrawLine(xLine - 1, rect.y, xLine - 1, rect.y + rect.height);
+        }
+    }
 }
 
 void CVirtualListView::OnKeyDown(wxKeyEvent& event)
 {
+    if (HasMultipleSelection())
+    {
+        // The toolkit's list moves and chooses as the system's list view does; Ctrl+A and Enter
+        // are the layer's.
+        const int nKeyCode = event.GetKeyCode();
+        if (nKeyCode == 'A' && event.GetModifiers() == wxMOD_CONTROL)
+        {
+            if (Count() > 0)
+            {
+                SelectAll();
+                ChoiceChanged();
+            }
+            return;
+        }
+        if ((nKeyCode == WXK_RETURN || nKeyCode == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers())
+        {
+            if (CursorRow() >= 0)
+                Activate();
+            return;
+        }
+        event.Skip();
+        return;
+    }
     if (event.HasAnyModifiers())
     {
         event.Skip();
@@ -461,6 +341,217 @@ void CVirtualListView::Activate()
 }
 
 // ---------------------------------------------------------------------------------------------
+// CReportListView
+
+CReportListView::CReportListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
+                                 DWORD dwStyle, const wxString& strAccessibleName)
+    : CVirtualListView(pParent, nID, pos, size, dwStyle, strAccessibleName,
+                       (dwStyle & LVS_SINGLESEL) == 0)
+{
+    SetCellSource(
+        [this](int nItem, int nCol, std::wstring& strText)
+        {
+            // While changes wait the view may still draw rows that are gone: they show nothing.
+            const int nCell = nCol < static_cast<int>(m_subItems.size())
+                                  ? m_subItems[static_cast<size_t>(nCol)]
+                                  : nCol;
+            strText.assign(m_rows.CellText(nItem, nCell));
+        });
+    m_frame = GetSize() - GetClientSize();
+}
+
+CReportListView::~CReportListView() = default;
+
+int CReportListView::InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth,
+                                      int nSubItem)
+{
+    nCol = CVirtualListView::InsertTextColumn(nCol, strHeading, nWidth);
+    if (nCol >= 0)
+        m_subItems.insert(m_subItems.begin() + nCol, nSubItem >= 0 ? nSubItem : nCol);
+    return nCol;
+}
+
+wxSize CReportListView::ClientSize() const
+{
+    // The whole rectangle the dialog gave the list, headings included, less its border.
+    const wxSize size = GetSize();
+    return wxSize(std::max(0, size.x - m_frame.x),
+                  std::max(0, HeaderHeight() + size.y - m_frame.y));
+}
+
+void CReportListView::ChoiceChanged()
+{
+    m_rows.NoteSelected(0);
+    CVirtualListView::ChoiceChanged();
+}
+
+void CReportListView::ScheduleFlush()
+{
+    if (m_bFlushScheduled)
+        return;
+    m_bFlushScheduled = true;
+    CallAfter(
+        [this]
+        {
+            m_bFlushScheduled = false;
+            Flush();
+        });
+}
+
+void CReportListView::HoldChanges()
+{
+    if (m_rows.IsHeld())
+        return;
+    ListRowStore::Runs runs;
+    for (const int nRow : ChosenRows())
+    {
+        if (!runs.empty() && runs.back().second == nRow - 1)
+            runs.back().second = nRow;
+        else
+            runs.emplace_back(nRow, nRow);
+    }
+    m_rows.Hold(runs);
+    ScheduleFlush();
+}
+
+void CReportListView::Flush()
+{
+    if (!m_rows.IsHeld())
+        return;
+    const ListRowStore::Changes changes = m_rows.Release();
+    // The view is told once: the count, which rows are chosen and where the focus mark is.
+    if (HasMultipleSelection())
+        DeselectAll();
+    else
+        SetSelection(wxNOT_FOUND);
+    SetItemCount(static_cast<size_t>(m_rows.Count()));
+    if (changes.bCleared)
+    {
+        PlaceCursor(wxNOT_FOUND);
+        if (m_rows.Count() > 0)
+            ScrollToRow(0);
+    }
+    if (changes.nCursor >= 0 && changes.nCursor < m_rows.Count())
+        PlaceCursor(changes.nCursor);
+    for (const auto& [nFirst, nLast] : changes.selected)
+    {
+        if (HasMultipleSelection())
+            SelectRange(static_cast<size_t>(nFirst), static_cast<size_t>(nLast));
+        else
+            SetSelection(nFirst);
+    }
+    RefreshAll();
+    AfxAccessibleListChanged(this);
+}
+
+int CReportListView::InsertItem(int nItem, std::wstring_view strText)
+{
+    if (nItem < 0)
+        return -1;
+    // Rows below an insertion move with their selection: the store keeps it until the view hears.
+    HoldChanges();
+    return m_rows.Insert(nItem, strText);
+}
+
+bool CReportListView::SetItemText(int nItem, int nSubItem, std::wstring_view strText)
+{
+    if (!m_rows.SetCellText(nItem, nSubItem, strText))
+        return false;
+    if (!m_rows.IsHeld())
+        RefreshRow(static_cast<size_t>(nItem));
+    return true;
+}
+
+bool CReportListView::SetItemData(int nItem, DWORD_PTR dwData)
+{
+    return m_rows.SetData(nItem, dwData);
+}
+
+bool CReportListView::DeleteItem(int nItem)
+{
+    if (!m_rows.HasRow(nItem))
+        return false;
+    HoldChanges();
+    return m_rows.Erase(nItem);
+}
+
+void CReportListView::DeleteAllItems()
+{
+    // The rows go, and their selection with them: nothing of the view's is kept.
+    if (!m_rows.IsHeld())
+    {
+        m_rows.Hold({});
+        ScheduleFlush();
+    }
+    m_rows.Clear();
+}
+
+int CReportListView::GetNextItem(int nItem, int nFlags)
+{
+    const int nCount = GetItemCount();
+    if ((nFlags & LVNI_SELECTED) == 0)
+    {
+        const int nNext = std::max(nItem, -1) + 1;
+        return nNext < nCount ? nNext : -1;
+    }
+    if (m_rows.IsHeld())
+        return m_rows.NextSelected(nItem);
+    const int nStart = m_rows.SearchStart(std::max(nItem, -1));
+    int nRow = nStart;
+    while (nRow < nCount && !IsRowChosen(nRow))
+        ++nRow;
+    const int nFound = nRow < nCount ? nRow : -1;
+    m_rows.Searched(nStart, nFound);
+    return nFound;
+}
+
+bool CReportListView::SetSelected(int nItem, bool bSelected)
+{
+    if (!m_rows.SetSelected(nItem, bSelected))
+        return false;
+    if (m_rows.IsHeld())
+        return true;
+    if (!HasMultipleSelection())
+    {
+        Select(nItem, bSelected);
+        return true;
+    }
+    if (nItem == -1)
+    {
+        if (bSelected)
+            SelectAll();
+        else
+            DeselectAll();
+    }
+    else
+    {
+        wxVListBox::Select(static_cast<size_t>(nItem), bSelected);
+    }
+    AfxAccessibleListSelectionChanged(this);
+    return true;
+}
+
+bool CReportListView::IsRowSelected(int nItem)
+{
+    if (nItem < 0 || nItem >= GetItemCount())
+        return false;
+    if (m_rows.IsHeld())
+        return m_rows.IsSelected(nItem);
+    return IsRowChosen(nItem);
+}
+
+int CReportListView::SelectedCount()
+{
+    return m_rows.IsHeld() ? m_rows.SelectedCount() : static_cast<int>(GetSelectedCount());
+}
+
+bool CReportListView::EnsureRowVisible(int nItem)
+{
+    Flush();
+    return CVirtualListView::EnsureRowVisible(nItem);
+}
+
+// ---------------------------------------------------------------------------------------------
 // CListCtrl
 
 namespace
@@ -478,25 +569,29 @@ CVirtualListView* VirtualOf(HWND hWnd)
                ? static_cast<CVirtualListView*>(hWnd->pWindow)
                : nullptr;
 }
+
+// Either kind: what both draw alike, their columns and styles.
+CVirtualListView* DrawnOf(HWND hWnd)
+{
+    if (CVirtualListView* pVirtual = VirtualOf(hWnd))
+        return pVirtual;
+    return ListOf(hWnd);
+}
 } // namespace
 
 DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
 {
-    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
-    {
-        const DWORD dwPrevious = pVirtual->GetExtendedStyle();
-        pVirtual->SetExtendedStyle(dwNewStyle);
-        return dwPrevious;
-    }
-    CReportListView* pList = ListOf(m_hWnd);
-    return pList != nullptr ? pList->SetExtendedStyle(dwNewStyle) : 0;
+    CVirtualListView* pList = DrawnOf(m_hWnd);
+    if (pList == nullptr)
+        return 0;
+    const DWORD dwPrevious = pList->GetExtendedStyle();
+    pList->SetExtendedStyle(dwNewStyle);
+    return dwPrevious;
 }
 
 DWORD CListCtrl::GetExtendedStyle() const
 {
-    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
-        return pVirtual->GetExtendedStyle();
-    CReportListView* pList = ListOf(m_hWnd);
+    CVirtualListView* pList = DrawnOf(m_hWnd);
     return pList != nullptr ? pList->GetExtendedStyle() : 0;
 }
 
@@ -515,28 +610,20 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int /*nFormat*/
 
 int CListCtrl::GetColumnCount() const
 {
-    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
-        return pVirtual->ColumnCount();
-    CReportListView* pList = ListOf(m_hWnd);
-    return pList != nullptr ? static_cast<int>(pList->GetColumnCount()) : 0;
+    CVirtualListView* pList = DrawnOf(m_hWnd);
+    return pList != nullptr ? pList->ColumnCount() : 0;
 }
 
 std::wstring CListCtrl::GetColumnHeading(int nCol) const
 {
-    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
-        return pVirtual->ColumnHeading(nCol);
-    CReportListView* pList = ListOf(m_hWnd);
-    if (pList == nullptr || nCol < 0 || nCol >= static_cast<int>(pList->GetColumnCount()))
-        return {};
-    return pList->GetColumn(static_cast<unsigned>(nCol))->GetTitle().ToStdWstring();
+    CVirtualListView* pList = DrawnOf(m_hWnd);
+    return pList != nullptr ? pList->ColumnHeading(nCol) : std::wstring();
 }
 
 int CListCtrl::GetColumnWidth(int nCol) const
 {
-    if (CVirtualListView* pVirtual = VirtualOf(m_hWnd))
-        return pVirtual->ColumnWidth(nCol);
-    CReportListView* pList = ListOf(m_hWnd);
-    return pList != nullptr ? pList->GetColumnWidth(nCol) : 0;
+    CVirtualListView* pList = DrawnOf(m_hWnd);
+    return pList != nullptr ? pList->ColumnWidth(nCol) : 0;
 }
 
 int CListCtrl::GetItemCount() const

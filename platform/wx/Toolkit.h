@@ -171,66 +171,20 @@ private:
     CMapListTypeAhead m_typeAhead;
 };
 
-// A report view on a native table; rows live here and the table asks for the cells in view.
-// Changes made inside one handler reach the table together once it returns: a rebuild as one
-// reset, and so does a run of deletions, so deleting many rows costs time in proportion to the
-// rows. Until then the row store keeps the selection of its rows itself.
-class CReportModel;
-
-class CReportListView : public wxDataViewCtrl
-{
-public:
-    CReportListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
-                    DWORD dwStyle, const wxString& strAccessibleName);
-    ~CReportListView() override;
-
-    DWORD SetExtendedStyle(DWORD dwStyle);
-    DWORD GetExtendedStyle() const { return m_dwExStyle; }
-    int InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth, int nSubItem);
-    int GetColumnWidth(int nCol) const;
-    wxSize ClientSize() const;
-
-    int GetItemCount() const { return m_rows.Count(); }
-    int CountPerPage() const;
-    int InsertItem(int nItem, std::wstring_view strText);
-    bool SetItemText(int nItem, int nSubItem, std::wstring_view strText);
-    const ListRowStore& Rows() const { return m_rows; }
-    bool SetItemData(int nItem, DWORD_PTR dwData);
-    bool DeleteItem(int nItem);
-    void DeleteAllItems();
-    int GetNextItem(int nItem, int nFlags);
-    bool SetSelected(int nItem, bool bSelected);
-    bool IsRowSelected(int nItem);
-    int SelectedCount();
-    bool EnsureRowVisible(int nItem);
-    // Tells the table about rows changed since it last heard, if any.
-    void Flush();
-
-private:
-    // From here on changes wait for Flush; the table's selection is copied into the rows.
-    void HoldChanges();
-    void ScheduleFlush();
-    void UpdateFixedHeightMode();
-
-    ListRowStore m_rows;
-    CReportModel* m_pModel;
-    DWORD m_dwExStyle = 0;
-    bool m_bFlushScheduled = false;
-};
-
 class CListHeader;
 
-// A list view with owner data: the layer draws the rows in view and asks the source for their
-// cells only, so a count of a million costs what a count of ten does. The headings are a header
-// control just above it, in the rectangle the dialog gave the list.
+// A list view drawn by the layer: it draws the rows in view and asks the source for their cells
+// only, so a count of a million costs what a count of ten does. The headings are a header control
+// just above it, in the rectangle the dialog gave the list. A list made with owner data is one;
+// a report list is one with rows of its own and a choice of many rows.
 class CVirtualListView : public wxVListBox
 {
 public:
     CVirtualListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
-                     DWORD dwStyle, const wxString& strAccessibleName);
+                     DWORD dwStyle, const wxString& strAccessibleName, bool bMultiple = false);
     ~CVirtualListView() override;
 
-    void SetExtendedStyle(DWORD dwStyle) { m_dwExStyle = dwStyle; }
+    void SetExtendedStyle(DWORD dwStyle);
     DWORD GetExtendedStyle() const { return m_dwExStyle; }
     int InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth);
     int ColumnCount() const;
@@ -246,9 +200,23 @@ public:
     bool EnsureRowVisible(int nItem);
     bool Show(bool bShow = true) override;
 
+    // The rows chosen, top to bottom, in either kind of choice.
+    bool IsRowChosen(int nItem) const;
+    std::vector<int> ChosenRows() const;
+    // The row with the focus mark, -1 for none.
+    int CursorRow() const;
+    // Where a cell is drawn, in the list's client pixels; empty when its row is out of view.
+    wxRect CellRect(int nItem, int nCol) const;
+    int HeaderHeight() const;
+
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
     wxCoord OnMeasureItem(size_t) const override { return m_nRowHeight; }
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+    // The row with the focus mark, without changing which rows are chosen.
+    void PlaceCursor(int nItem);
+    // Rows chosen by the user, or by the layer on the user's behalf.
+    virtual void ChoiceChanged();
 
 private:
     void OnKeyDown(wxKeyEvent& event);
@@ -258,7 +226,50 @@ private:
     ListCellSource m_source;
     mutable std::wstring m_strCell; // the room a cell's text is made in
     int m_nRowHeight;
+    int m_nCursor = -1; // where the focus mark was last seen, in a list of many choices
     DWORD m_dwExStyle = 0;
+};
+
+// A report list: the rows live here, the layer draws those in view. Changes made inside one
+// handler reach the view together once it returns, so deleting or inserting many rows costs time
+// in proportion to the rows; until then the row store keeps the selection of its rows itself.
+class CReportListView : public CVirtualListView
+{
+public:
+    CReportListView(wxWindow* pParent, int nID, const wxPoint& pos, const wxSize& size,
+                    DWORD dwStyle, const wxString& strAccessibleName);
+    ~CReportListView() override;
+
+    int InsertTextColumn(int nCol, const std::wstring& strHeading, int nWidth, int nSubItem);
+    wxSize ClientSize() const;
+
+    int GetItemCount() const { return m_rows.Count(); }
+    int InsertItem(int nItem, std::wstring_view strText);
+    bool SetItemText(int nItem, int nSubItem, std::wstring_view strText);
+    const ListRowStore& Rows() const { return m_rows; }
+    bool SetItemData(int nItem, DWORD_PTR dwData);
+    bool DeleteItem(int nItem);
+    void DeleteAllItems();
+    int GetNextItem(int nItem, int nFlags);
+    bool SetSelected(int nItem, bool bSelected);
+    bool IsRowSelected(int nItem);
+    int SelectedCount();
+    bool EnsureRowVisible(int nItem);
+    // Tells the view about rows changed since it last heard, if any.
+    void Flush();
+
+protected:
+    void ChoiceChanged() override;
+
+private:
+    // From here on changes wait for Flush; the view's selection is copied into the rows.
+    void HoldChanges();
+    void ScheduleFlush();
+
+    ListRowStore m_rows;
+    std::vector<int> m_subItems; // the cell each column shows
+    wxSize m_frame;              // the border around the rows, both sides
+    bool m_bFlushScheduled = false;
 };
 
 // The move a key makes in a list with one choice, as the system's list view makes it; Left and
@@ -269,7 +280,6 @@ bool AfxMapListKeyOf(int nKeyCode, bool bSideways, MapListKey& key);
 enum class AccessibleRole
 {
     ComboBox,
-    Table,
     Text, // a text field: its own accessible object, named
 };
 // A virtual list's accessible object: a table whose cells are made only when a reader asks.
@@ -287,18 +297,6 @@ void AfxAccessibleSelectionChanged(CMapComboBox* pCombo, int nPrevious);
 void AfxAccessibleItemsChanged(CMapComboBox* pCombo);
 // The map list goes away; its accessible object may outlive it and answers nothing more.
 void AfxAccessibleDetach(CMapComboBox* pCombo);
-// Native table settings the toolkit does not offer.
-void AfxTableSetGridLines(wxDataViewCtrl* pView, bool bGrid);
-void AfxTableSetFixedHeightMode(wxDataViewCtrl* pView, bool bFixed);
-int AfxTableFrameWidth(wxDataViewCtrl* pView);
-// Headers drawn as buttons, as a report view's are, instead of greyed out.
-void AfxTableSetHeadersClickable(wxDataViewCtrl* pView);
-int AfxTableColumnWidth(wxDataViewCtrl* pView, unsigned int nCol);
-// The runs of rows the native table has selected, top to bottom; selects runs of rows.
-ListRowStore::Runs AfxTableSelectedRuns(wxDataViewCtrl* pView);
-void AfxTableSelectRuns(wxDataViewCtrl* pView, const ListRowStore::Runs& runs);
-// Puts the table's cursor on a row without changing which rows are selected.
-void AfxTableSetCursor(wxDataViewCtrl* pView, int nRow);
 // Whether the toolkit is handling a key or pointer event from the display right now.
 bool AfxHandlingUserInput();
 // Handles what the toolkit's main loop has ready, without waiting.

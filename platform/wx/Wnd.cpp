@@ -166,6 +166,17 @@ CWnd* CWnd::GetOwner() const
     return pOwner != nullptr ? pOwner->Object() : nullptr;
 }
 
+namespace
+{
+// The height of the headings above a list the layer draws, 0 for any other window.
+int HeaderHeightOf(HWND hWnd)
+{
+    if (hWnd->kind != AfxWindow::Kind::ListView && hWnd->kind != AfxWindow::Kind::VirtualList)
+        return 0;
+    return static_cast<const CVirtualListView*>(hWnd->pWindow)->HeaderHeight();
+}
+} // namespace
+
 void CWnd::GetClientRect(LPRECT lpRect) const
 {
     *lpRect = RECT{0, 0, 0, 0};
@@ -194,6 +205,10 @@ void CWnd::GetWindowRect(LPRECT lpRect) const
         else if (pTop != nullptr)
             rect.Offset(pTop->GetPosition() + pTop->GetClientAreaOrigin());
     }
+    // A list drawn by the layer has its headings just above it, inside its rectangle.
+    const int nHeader = HeaderHeightOf(m_hWnd);
+    rect.y -= nHeader;
+    rect.height += nHeader;
     *lpRect = RECT{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
 }
 
@@ -213,8 +228,9 @@ BOOL CWnd::SetWindowPos(const CWnd* /*pWndInsertAfter*/, int x, int y, int cx, i
     if (m_hWnd == nullptr)
         return FALSE;
     wxWindow* pWindow = m_hWnd->pWindow;
-    wxPoint pos = (nFlags & SWP_NOMOVE) != 0 ? pWindow->GetPosition() : wxPoint(x, y);
-    wxSize size = (nFlags & SWP_NOSIZE) != 0 ? pWindow->GetSize() : wxSize(cx, cy);
+    const int nHeader = HeaderHeightOf(m_hWnd);
+    wxPoint pos = (nFlags & SWP_NOMOVE) != 0 ? pWindow->GetPosition() : wxPoint(x, y + nHeader);
+    wxSize size = (nFlags & SWP_NOSIZE) != 0 ? pWindow->GetSize() : wxSize(cx, cy - nHeader);
     pWindow->SetSize(pos.x, pos.y, size.x, size.y, wxSIZE_ALLOW_MINUS_ONE);
     return TRUE;
 }
