@@ -611,7 +611,7 @@ AtkStateSet* ListTableRefStateSet(AtkObject* pObject)
     // Readers must not walk a table of this size by themselves.
     atk_state_set_add_state(pStates, ATK_STATE_MANAGES_DESCENDANTS);
     if (const CVirtualListView* pList = ListOfTable(pObject);
-        pList != nullptr && pList->HasMultipleSelection())
+        pList != nullptr && pList->IsMultiple())
         atk_state_set_add_state(pStates, ATK_STATE_MULTISELECTABLE);
     return pStates;
 }

@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/headerctrl.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -51,24 +52,20 @@ private:
 CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& pos,
                                    const wxSize& size, DWORD dwStyle,
                                    const wxString& strAccessibleName, bool bMultiple)
-    : m_nRowHeight(pParent->GetCharHeight() + pParent->FromDIP(4))
+    : m_nRowHeight(pParent->GetCharHeight() + pParent->FromDIP(4)), m_bMultiple(bMultiple)
 {
     m_pHeader = new CListHeader(pParent, pos, size.x, [this] { Refresh(); });
     const int nHeader = std::min(m_pHeader->GetBestSize().y, size.y / 2);
     m_pHeader->SetSize(size.x, nHeader);
     Create(pParent, nID, wxPoint(pos.x, pos.y + nHeader),
            wxSize(size.x, std::max(0, size.y - nHeader)),
-           ((dwStyle & WS_BORDER) != 0 ? wxBORDER_THEME : wxBORDER_NONE) |
-               (bMultiple ? wxLB_MULTIPLE : 0));
+           (dwStyle & WS_BORDER) != 0 ? wxBORDER_THEME : wxBORDER_NONE);
     SetFont(pParent->GetFont());
     Bind(wxEVT_KEY_DOWN, &CVirtualListView::OnKeyDown, this);
-    Bind(wxEVT_LISTBOX,
-         [this](wxCommandEvent& event)
-         {
-             m_nCursor = event.GetInt();
-             ChoiceChanged();
-         });
+    Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { ChoiceChanged(); });
     Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Activate(); });
+    if (m_bMultiple)
+        Bind(wxEVT_LEFT_DOWN, &CVirtualListView::OnMultipleLeftDown, this);
     AfxAccessibleDescribeList(this, strAccessibleName);
 }
 
@@ -103,42 +100,96 @@ void CVirtualListView::ChoiceChanged()
 
 bool CVirtualListView::IsRowChosen(int nItem) const
 {
-    return nItem >= 0 && nItem < Count() && IsSelected(static_cast<size_t>(nItem));
+    if (nItem < 0 || nItem >= Count())
+        return false;
+    if (m_bMultiple)
+        return static_cast<size_t>(nItem) < m_chosen.size() && m_chosen[static_cast<size_t>(nItem)];
+    return IsSelected(static_cast<size_t>(nItem));
 }
 
 std::vector<int> CVirtualListView::ChosenRows() const
 {
     std::vector<int> rows;
-    if (!HasMultipleSelection())
+    if (!m_bMultiple)
     {
         if (GetSelection() != wxNOT_FOUND)
             rows.push_back(GetSelection());
         return rows;
     }
-    rows.reserve(GetSelectedCount());
-    unsigned long nCookie = 0;
-    for (int nRow = GetFirstSelected(nCookie); nRow != wxNOT_FOUND; nRow = GetNextSelected(nCookie))
-        rows.push_back(nRow);
+    rows.reserve(static_cast<size_t>(m_nChosen));
+    for (size_t nRow = 0; nRow < m_chosen.size() && rows.size() < static_cast<size_t>(m_nChosen);
+         ++nRow)
+        if (m_chosen[nRow])
+            rows.push_back(static_cast<int>(nRow));
     return rows;
+}
+
+int CVirtualListView::ChosenCount() const
+{
+    if (m_bMultiple)
+        return m_nChosen;
+    return GetSelection() != wxNOT_FOUND ? 1 : 0;
 }
 
 int CVirtualListView::CursorRow() const
 {
-    if (!HasMultipleSelection())
-        return GetSelection();
-    if (m_nCursor >= 0 && m_nCursor < Count() && IsCurrent(static_cast<size_t>(m_nCursor)))
-        return m_nCursor;
-    // Moved by a key that chose nothing: it is in view.
-    for (size_t nRow = GetVisibleRowsBegin(); nRow < GetVisibleRowsEnd(); ++nRow)
-        if (IsCurrent(nRow))
-            return static_cast<int>(nRow);
-    return -1;
+    return m_bMultiple ? m_nCursor : GetSelection();
 }
 
 void CVirtualListView::PlaceCursor(int nItem)
 {
+    if (nItem >= Count())
+        nItem = -1;
     DoSetCurrent(nItem);
     m_nCursor = nItem;
+}
+
+void CVirtualListView::ResetRows(int nCount)
+{
+    nCount = std::max(nCount, 0);
+    m_chosen.assign(static_cast<size_t>(nCount), 0);
+    m_nChosen = 0;
+    if (m_nCursor >= nCount)
+        m_nCursor = -1;
+    if (m_nAnchor >= nCount)
+        m_nAnchor = -1;
+    SetItemCount(static_cast<size_t>(nCount));
+}
+
+void CVirtualListView::ChooseRow(int nItem, bool bChosen)
+{
+    if (nItem < 0 || static_cast<size_t>(nItem) >= m_chosen.size())
+        return;
+    unsigned char& mark = m_chosen[static_cast<size_t>(nItem)];
+    if ((mark != 0) == bChosen)
+        return;
+    mark = bChosen ? 1 : 0;
+    m_nChosen += bChosen ? 1 : -1;
+    RefreshRow(static_cast<size_t>(nItem));
+}
+
+void CVirtualListView::ChooseRun(int nFirst, int nLast, bool bChosen)
+{
+    nFirst = std::max(nFirst, 0);
+    nLast = std::min(nLast, static_cast<int>(m_chosen.size()) - 1);
+    for (int nRow = nFirst; nRow <= nLast; ++nRow)
+    {
+        unsigned char& mark = m_chosen[static_cast<size_t>(nRow)];
+        if ((mark != 0) != bChosen)
+        {
+            mark = bChosen ? 1 : 0;
+            m_nChosen += bChosen ? 1 : -1;
+        }
+    }
+    if (nFirst <= nLast)
+        RefreshRows(static_cast<size_t>(nFirst), static_cast<size_t>(nLast));
+}
+
+void CVirtualListView::ChooseAll(bool bChosen)
+{
+    std::fill(m_chosen.begin(), m_chosen.end(), bChosen ? 1 : 0);
+    m_nChosen = bChosen ? static_cast<int>(m_chosen.size()) : 0;
+    Refresh();
 }
 
 wxRect CVirtualListView::CellRect(int nItem, int nCol) const
@@ -250,8 +301,9 @@ bool CVirtualListView::Show(bool bShow)
 
 void CVirtualListView::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 {
-    dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
-                                       : GetForegroundColour());
+    dc.SetTextForeground(IsRowChosen(static_cast<int>(n))
+                             ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
+                             : GetForegroundColour());
     const int nPad = FromDIP(4);
     int x = rect.x;
     for (int nCol = 0; nCol < ColumnCount(); ++nCol)
@@ -279,29 +331,116 @@ void CVirtualListView::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     }
 }
 
+void CVirtualListView::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const
+{
+    if (!m_bMultiple)
+    {
+        wxVListBox::OnDrawBackground(dc, rect, n);
+        return;
+    }
+    const bool bChosen = IsRowChosen(static_cast<int>(n));
+    const bool bCursor = static_cast<int>(n) == m_nCursor;
+    if (!bChosen && !bCursor)
+        return;
+    int nFlags = 0;
+    if (bChosen)
+        nFlags |= wxCONTROL_SELECTED;
+    if (bCursor)
+        nFlags |= wxCONTROL_CURRENT;
+    if (HasFocus())
+        nFlags |= wxCONTROL_FOCUSED;
+    wxRendererNative::Get().DrawItemSelectionRect(const_cast<CVirtualListView*>(this), dc, rect,
+                                                  nFlags);
+}
+
+bool CVirtualListView::HandleMultipleKey(wxKeyEvent& event)
+{
+    const int nKeyCode = event.GetKeyCode();
+    const int nModifiers = event.GetModifiers();
+    if (nModifiers != wxMOD_NONE && nModifiers != wxMOD_SHIFT && nModifiers != wxMOD_CONTROL &&
+        nModifiers != (wxMOD_CONTROL | wxMOD_SHIFT))
+        return false;
+    const bool bShift = (nModifiers & wxMOD_SHIFT) != 0;
+    const bool bCtrl = (nModifiers & wxMOD_CONTROL) != 0;
+    if (nKeyCode == 'A' && nModifiers == wxMOD_CONTROL)
+    {
+        ChooseAll(true);
+        ChoiceChanged();
+        return true;
+    }
+    if ((nKeyCode == WXK_RETURN || nKeyCode == WXK_NUMPAD_ENTER) && nModifiers == wxMOD_NONE)
+    {
+        if (m_nCursor >= 0)
+            Activate();
+        return true;
+    }
+    if (nKeyCode == WXK_SPACE && !bShift)
+    {
+        // Space chooses the row with the focus mark; Ctrl+Space turns its choice over.
+        if (m_nCursor >= 0)
+        {
+            ChooseRow(m_nCursor, bCtrl ? !IsRowChosen(m_nCursor) : true);
+            m_nAnchor = m_nCursor;
+            ChoiceChanged();
+        }
+        return true;
+    }
+    MapListKey key;
+    if (!AfxMapListKeyOf(nKeyCode, false, key) || nKeyCode == WXK_LEFT || nKeyCode == WXK_RIGHT)
+        return false;
+    const int nRow = AfxMapListKeyTarget(key, m_nCursor, Count(), CountPerPage());
+    if (nRow < 0)
+        return true;
+    // Ctrl moves the focus mark alone; Shift chooses from the anchor to it; else it alone.
+    if (!bCtrl || bShift)
+    {
+        if (!bShift || m_nAnchor < 0)
+            m_nAnchor = bShift && m_nCursor >= 0 ? m_nCursor : nRow;
+        if (!bCtrl)
+            ChooseAll(false);
+        ChooseRun(std::min(m_nAnchor, nRow), std::max(m_nAnchor, nRow), true);
+    }
+    PlaceCursor(nRow);
+    EnsureRowVisible(nRow);
+    ChoiceChanged();
+    return true;
+}
+
+void CVirtualListView::OnMultipleLeftDown(wxMouseEvent& event)
+{
+    SetFocus();
+    const int nRow = VirtualHitTest(event.GetPosition().y);
+    if (nRow == wxNOT_FOUND || nRow >= Count())
+        return;
+    // As the system's list view: Ctrl turns one row's choice over, Shift chooses from the anchor
+    // to the row (adding to the choice with Ctrl), a plain click chooses the row alone.
+    if (event.ShiftDown() && m_nAnchor >= 0)
+    {
+        if (!event.ControlDown())
+            ChooseAll(false);
+        ChooseRun(std::min(m_nAnchor, nRow), std::max(m_nAnchor, nRow), true);
+    }
+    else if (event.ControlDown())
+    {
+        ChooseRow(nRow, !IsRowChosen(nRow));
+        m_nAnchor = nRow;
+    }
+    else
+    {
+        ChooseAll(false);
+        ChooseRow(nRow, true);
+        m_nAnchor = nRow;
+    }
+    PlaceCursor(nRow);
+    ChoiceChanged();
+}
+
 void CVirtualListView::OnKeyDown(wxKeyEvent& event)
 {
-    if (HasMultipleSelection())
+    if (m_bMultiple)
     {
-        // The toolkit's list moves and chooses as the system's list view does; Ctrl+A and Enter
-        // are the layer's.
-        const int nKeyCode = event.GetKeyCode();
-        if (nKeyCode == 'A' && event.GetModifiers() == wxMOD_CONTROL)
-        {
-            if (Count() > 0)
-            {
-                SelectAll();
-                ChoiceChanged();
-            }
-            return;
-        }
-        if ((nKeyCode == WXK_RETURN || nKeyCode == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers())
-        {
-            if (CursorRow() >= 0)
-                Activate();
-            return;
-        }
-        event.Skip();
+        if (!HandleMultipleKey(event))
+            event.Skip();
         return;
     }
     if (event.HasAnyModifiers())
@@ -420,23 +559,26 @@ void CReportListView::Flush()
         return;
     const ListRowStore::Changes changes = m_rows.Release();
     // The view is told once: the count, which rows are chosen and where the focus mark is.
-    if (HasMultipleSelection())
-        DeselectAll();
+    const int nCount = m_rows.Count();
+    if (IsMultiple())
+        ResetRows(nCount);
     else
+    {
         SetSelection(wxNOT_FOUND);
-    SetItemCount(static_cast<size_t>(m_rows.Count()));
+        SetItemCount(static_cast<size_t>(nCount));
+    }
     if (changes.bCleared)
     {
         PlaceCursor(wxNOT_FOUND);
-        if (m_rows.Count() > 0)
+        if (nCount > 0)
             ScrollToRow(0);
     }
-    if (changes.nCursor >= 0 && changes.nCursor < m_rows.Count())
+    if (changes.nCursor >= 0 && changes.nCursor < nCount)
         PlaceCursor(changes.nCursor);
     for (const auto& [nFirst, nLast] : changes.selected)
     {
-        if (HasMultipleSelection())
-            SelectRange(static_cast<size_t>(nFirst), static_cast<size_t>(nLast));
+        if (IsMultiple())
+            ChooseRun(nFirst, nLast, true);
         else
             SetSelection(nFirst);
     }
@@ -511,22 +653,15 @@ bool CReportListView::SetSelected(int nItem, bool bSelected)
         return false;
     if (m_rows.IsHeld())
         return true;
-    if (!HasMultipleSelection())
+    if (!IsMultiple())
     {
         Select(nItem, bSelected);
         return true;
     }
     if (nItem == -1)
-    {
-        if (bSelected)
-            SelectAll();
-        else
-            DeselectAll();
-    }
+        ChooseAll(bSelected);
     else
-    {
-        wxVListBox::Select(static_cast<size_t>(nItem), bSelected);
-    }
+        ChooseRow(nItem, bSelected);
     AfxAccessibleListSelectionChanged(this);
     return true;
 }
@@ -542,7 +677,7 @@ bool CReportListView::IsRowSelected(int nItem)
 
 int CReportListView::SelectedCount()
 {
-    return m_rows.IsHeld() ? m_rows.SelectedCount() : static_cast<int>(GetSelectedCount());
+    return m_rows.IsHeld() ? m_rows.SelectedCount() : ChosenCount();
 }
 
 bool CReportListView::EnsureRowVisible(int nItem)

@@ -200,9 +200,13 @@ public:
     bool EnsureRowVisible(int nItem);
     bool Show(bool bShow = true) override;
 
+    // A list of many choices keeps them itself: the toolkit's store of them looks each row up
+    // in a list of the chosen ones, which costs the square of a large choice.
+    bool IsMultiple() const { return m_bMultiple; }
     // The rows chosen, top to bottom, in either kind of choice.
     bool IsRowChosen(int nItem) const;
     std::vector<int> ChosenRows() const;
+    int ChosenCount() const;
     // The row with the focus mark, -1 for none.
     int CursorRow() const;
     // Where a cell is drawn, in the list's client pixels; empty when its row is out of view.
@@ -211,7 +215,14 @@ public:
 
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
     wxCoord OnMeasureItem(size_t) const override { return m_nRowHeight; }
+    // In a list of many choices: a new count of rows, none chosen; rows chosen or not, one, a run
+    // of them (nFirst to nLast) or every row.
+    void ResetRows(int nCount);
+    void ChooseRow(int nItem, bool bChosen);
+    void ChooseRun(int nFirst, int nLast, bool bChosen);
+    void ChooseAll(bool bChosen);
     void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
     // The row with the focus mark, without changing which rows are chosen.
     void PlaceCursor(int nItem);
@@ -220,14 +231,21 @@ protected:
 
 private:
     void OnKeyDown(wxKeyEvent& event);
+    // The keys and clicks of a list of many choices, as the system's list view takes them.
+    bool HandleMultipleKey(wxKeyEvent& event);
+    void OnMultipleLeftDown(wxMouseEvent& event);
     void Activate();
 
     CListHeader* m_pHeader;
     ListCellSource m_source;
     mutable std::wstring m_strCell; // the room a cell's text is made in
     int m_nRowHeight;
-    int m_nCursor = -1; // where the focus mark was last seen, in a list of many choices
     DWORD m_dwExStyle = 0;
+    bool m_bMultiple;
+    std::vector<unsigned char> m_chosen; // a list of many choices: one mark a row
+    int m_nChosen = 0;
+    int m_nCursor = -1; // the row with the focus mark, in a list of many choices
+    int m_nAnchor = -1; // where a choice made with Shift starts
 };
 
 // A report list: the rows live here, the layer draws those in view. Changes made inside one
