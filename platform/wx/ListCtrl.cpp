@@ -65,7 +65,18 @@ CVirtualListView::CVirtualListView(wxWindow* pParent, int nID, const wxPoint& po
     Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { ChoiceChanged(); });
     Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { Activate(); });
     if (m_bMultiple)
+    {
         Bind(wxEVT_LEFT_DOWN, &CVirtualListView::OnMultipleLeftDown, this);
+        // The second click of a double click chooses as a click does, then opens the row.
+        Bind(wxEVT_LEFT_DCLICK,
+             [this](wxMouseEvent& event)
+             {
+                 OnMultipleLeftDown(event);
+                 if (!event.HasAnyModifiers() && m_nCursor >= 0 &&
+                     m_nCursor == VirtualHitTest(event.GetPosition().y))
+                     Activate();
+             });
+    }
     AfxAccessibleDescribeList(this, strAccessibleName);
 }
 

@@ -89,15 +89,19 @@ def extents(node):
     return box.x, box.y, box.width, box.height
 
 
-def click(node):
-    """A left click in the middle of what node shows, once it is on screen."""
+def click(node, modifier=None):
+    """A left click in the middle of what node shows, once it is on screen, with modifier (an
+    xdotool key name such as "ctrl") held if given."""
     def on_screen():
         if not node.getState().contains(pyatspi.STATE_SHOWING):
             return None
         x, y, w, h = extents(node)
         return (x + w // 2, y + h // 2) if x >= 0 and y >= 0 and w > 1 and h > 1 else None
     x, y = wait_for("%r on screen" % node.name, on_screen)
-    xdotool("mousemove", x, y, "click", "1")
+    if modifier is None:
+        xdotool("mousemove", x, y, "click", "1")
+    else:
+        xdotool("keydown", modifier, "mousemove", x, y, "click", "1", "keyup", modifier)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -523,6 +527,23 @@ def run(exe, examples, cli, work):
         if editor.message("Path Finder") != [expected]:
             fail("Path Finder after Add does not show " + expected)
         step("added %d-%d" % (north, island))
+
+        # Rows are chosen as in the system's list view: a click chooses one alone, Ctrl+click
+        # adds a row or takes it away, Shift+click chooses the run from the row clicked last.
+        if len(world.rows(north)) < 3:
+            fail("the map %d has too few connections to choose a run of rows" % north)
+        cells = editor.table.queryTable()
+        editor.select_row(0)
+        for modifier, row, expected in (("shift", 2, [0, 1, 2]), ("ctrl", 1, [0, 2]),
+                                        ("ctrl", 1, [0, 1, 2])):
+            click(cells.getAccessibleAt(row, 1), modifier)
+            wait_for("rows %r chosen after a click with %s" % (expected, modifier),
+                     lambda: True if sorted(cells.getSelectedRows()) == expected else None)
+            chosen = [r for r in range(cells.nRows) if cells.getAccessibleAt(r, 0).getState()
+                      .contains(pyatspi.STATE_SELECTED)]
+            if chosen != expected:
+                fail("the cells of rows %r read as selected, not those of %r" % (chosen, expected))
+        step("chose rows with Ctrl and Shift")
 
         # The middle row: the rows around it must stay, in their order.
         deleted = world.rows(north)[1]
