@@ -4,7 +4,7 @@
 // CComboBox is a drop-down list of strings that keeps the order of insertion; filling it costs
 // time in proportion to the number of strings. CListCtrl is a report view whose rows carry
 // 64-bit item data; rows can be inserted at any index. A rebuild (DeleteAllItems, then a run of
-// insertions) and a run of DeleteItem reach the native table in one step once the handler that
+// insertions) and a run of DeleteItem reach the view in one step once the handler that
 // made them returns, on every system, so both cost time in proportion to their rows; until then
 // the wrapper answers for the rows and their selection as they will be shown.
 #pragma once

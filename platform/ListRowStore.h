@@ -1,6 +1,6 @@
-// The rows of a report list, which the layer keeps beside the native table that shows them, and
-// the bookkeeping of their selection. Free of any toolkit: both backends keep their lists' rows
-// here and tell their native table what changed.
+// The rows of a report list, which the layer keeps beside the view that shows them (the system's
+// list view, or one the layer draws), and the bookkeeping of their selection. Free of any toolkit:
+// both backends keep their lists' rows here and tell their view what changed.
 //
 // Changes can be held: a backend holds them while a handler deletes rows or rebuilds the list,
 // and tells its table once when the handler returns, so that deleting or inserting many rows

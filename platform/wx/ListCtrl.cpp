@@ -482,7 +482,7 @@ void CVirtualListView::OnKeyDown(wxKeyEvent& event)
 
 void CVirtualListView::Activate()
 {
-    // A double click, or Enter on a row: what the dialog hears of the native table's.
+    // A double click, or Enter on a row: the activation a list view reports to the dialog.
     wxDataViewEvent event;
     event.SetEventType(wxEVT_DATAVIEW_ITEM_ACTIVATED);
     event.SetId(GetId());
