@@ -4,12 +4,17 @@
 #include "platform/wx/Toolkit.h"
 
 #include <wx/dcmemory.h>
+#include <wx/fontutil.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -43,6 +48,9 @@ DWORD GetSysColor(int nIndex)
     return RGB(c.Red(), c.Green(), c.Blue());
 }
 
+// Drawn with Cairo and Pango through the context wxGraphicsContext makes, as wx draws, but
+// without wx's per-call objects (a path, pen, brush and text layout made for every line, dot and
+// label), which cost most of a paint of a few hundred shapes.
 struct CBufferDC::Picture
 {
     wxBitmap bitmap;
@@ -50,17 +58,73 @@ struct CBufferDC::Picture
     wxFont font;
     // Made on the first drawing call; the bitmap holds what it drew once it is gone.
     std::unique_ptr<wxGraphicsContext> pGC;
+    cairo_t* pCairo = nullptr;
+    // One text layout for the whole picture, the font set once; it keeps the last text shaped, so
+    // a label measured and then drawn is shaped once.
+    PangoLayout* pLayout = nullptr;
+    std::string strLayoutText;
     wxImage image;
 
-    wxGraphicsContext* Graphics()
+    ~Picture()
+    {
+        if (pLayout != nullptr)
+            g_object_unref(pLayout);
+    }
+
+    cairo_t* Cairo()
     {
         if (!pGC)
         {
             pGC.reset(wxGraphicsContext::Create(memory));
             pGC->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+            pCairo = static_cast<cairo_t*>(pGC->GetNativeContext());
+            if (pLayout != nullptr)
+                pango_cairo_update_layout(pCairo, pLayout);
         }
         image = wxImage();
-        return pGC.get();
+        return pCairo;
+    }
+
+    void SetSource(COLORREF cr)
+    {
+        cairo_set_source_rgb(pCairo, GetRValue(cr) / 255.0, GetGValue(cr) / 255.0,
+                             GetBValue(cr) / 255.0);
+    }
+
+    void SetPen(COLORREF cr, int nWidth)
+    {
+        SetSource(cr);
+        cairo_set_line_width(pCairo, nWidth > 0 ? nWidth : 1);
+        cairo_set_line_cap(pCairo, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(pCairo, CAIRO_LINE_JOIN_ROUND);
+    }
+
+    // wx moves shapes drawn with an odd pen width by half a device pixel, so that a one-pixel line
+    // between whole coordinates covers one row of pixels; the same here.
+    double Offset(int nPenWidth) const
+    {
+        const double dScale = pGC->GetContentScaleFactor();
+        const bool bOddScale = std::fabs(std::fmod(dScale, 2.0) - 1.0) < 1e-9;
+        return pGC->OffsetEnabled() && nPenWidth % 2 != 0 && bOddScale ? 0.5 / dScale : 0.0;
+    }
+
+    PangoLayout* Layout(const std::wstring& strText)
+    {
+        cairo_t* cr = Cairo();
+        if (pLayout == nullptr)
+        {
+            pLayout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(pLayout, font.GetNativeFontInfo()->description);
+        }
+        const wxCharBuffer utf8 = wxString(strText).utf8_str();
+        const std::string_view text(utf8.data(), utf8.length());
+        if (text != strLayoutText)
+        {
+            strLayoutText.assign(text);
+            pango_layout_set_text(pLayout, strLayoutText.data(),
+                                  static_cast<int>(strLayoutText.size()));
+        }
+        return pLayout;
     }
 };
 
@@ -78,55 +142,90 @@ CBufferDC::CBufferDC(CWnd* pFontOf, int cx, int cy)
 
 CBufferDC::~CBufferDC()
 {
-    m_pPicture->pGC.reset();
+    Resolve();
     m_pPicture->memory.SelectObject(wxNullBitmap);
 }
 
 void CBufferDC::LineTo(int x, int y)
 {
-    wxGraphicsContext* pGC = m_pPicture->Graphics();
-    pGC->SetPen(wxPen(Colour(m_draw.crPen), m_draw.nPenWidth));
-    pGC->StrokeLine(m_draw.at.x, m_draw.at.y, x, y);
+    // One stroke a line: a path of many crossing lines costs Cairo more to fill than the lines
+    // one by one.
+    cairo_t* cr = m_pPicture->Cairo();
+    const double dOffset = m_pPicture->Offset(m_draw.nPenWidth);
+    cairo_new_path(cr);
+    cairo_move_to(cr, m_draw.at.x + dOffset, m_draw.at.y + dOffset);
+    cairo_line_to(cr, x + dOffset, y + dOffset);
+    m_pPicture->SetPen(m_draw.crPen, m_draw.nPenWidth);
+    cairo_stroke(cr);
     m_draw.at = {x, y};
 }
 
 void CBufferDC::Ellipse(int x1, int y1, int x2, int y2)
 {
-    wxGraphicsContext* pGC = m_pPicture->Graphics();
-    pGC->SetPen(wxPen(Colour(m_draw.crPen), m_draw.nPenWidth));
-    pGC->SetBrush(m_draw.bBrush ? wxBrush(Colour(m_draw.crBrush)) : *wxTRANSPARENT_BRUSH);
+    cairo_t* cr = m_pPicture->Cairo();
     // Inside the rectangle as GDI draws it: the outline's middle half a pen in from its edge.
     const double dInset = m_draw.nPenWidth / 2.0;
-    pGC->DrawEllipse(x1 + dInset, y1 + dInset, x2 - x1 - 2 * dInset, y2 - y1 - 2 * dInset);
+    const double dHalfWidth = (x2 - x1 - 2 * dInset) / 2.0;
+    const double dHalfHeight = (y2 - y1 - 2 * dInset) / 2.0;
+    if (dHalfWidth <= 0 || dHalfHeight <= 0)
+        return;
+    const double dOffset = m_pPicture->Offset(m_draw.nPenWidth);
+    const double dCentreX = x1 + dInset + dHalfWidth + dOffset;
+    const double dCentreY = y1 + dInset + dHalfHeight + dOffset;
+    cairo_new_path(cr);
+    cairo_move_to(cr, dCentreX + dHalfWidth, dCentreY);
+    cairo_save(cr);
+    cairo_translate(cr, dCentreX, dCentreY);
+    cairo_scale(cr, dHalfWidth, dHalfHeight);
+    cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_close_path(cr);
+    if (m_draw.bBrush)
+    {
+        m_pPicture->SetSource(m_draw.crBrush);
+        cairo_fill_preserve(cr);
+    }
+    m_pPicture->SetPen(m_draw.crPen, m_draw.nPenWidth);
+    cairo_stroke(cr);
 }
 
 void CBufferDC::FillSolidRect(const RECT& rect, COLORREF crColor)
 {
-    wxGraphicsContext* pGC = m_pPicture->Graphics();
-    pGC->SetPen(*wxTRANSPARENT_PEN);
-    pGC->SetBrush(wxBrush(Colour(crColor)));
-    pGC->DrawRectangle(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_t* cr = m_pPicture->Cairo();
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    m_pPicture->SetSource(crColor);
+    cairo_fill(cr);
 }
 
 void CBufferDC::TextOut(int x, int y, const std::wstring& strText)
 {
-    wxGraphicsContext* pGC = m_pPicture->Graphics();
-    pGC->SetFont(m_pPicture->font, Colour(m_draw.crText));
-    pGC->DrawText(wxString(strText), x, y);
+    if (strText.empty())
+        return;
+    PangoLayout* pLayout = m_pPicture->Layout(strText);
+    cairo_t* cr = m_pPicture->pCairo;
+    m_pPicture->SetSource(m_draw.crText);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, pLayout);
+    cairo_new_path(cr);
 }
 
 CSize CBufferDC::GetTextExtent(const std::wstring& strText)
 {
-    wxGraphicsContext* pGC = m_pPicture->Graphics();
-    pGC->SetFont(m_pPicture->font, Colour(m_draw.crText));
-    double dWidth = 0, dHeight = 0;
-    pGC->GetTextExtent(wxString(strText), &dWidth, &dHeight);
-    return {static_cast<int>(std::ceil(dWidth)), static_cast<int>(std::ceil(dHeight))};
+    if (strText.empty())
+        return {};
+    int cx = 0, cy = 0;
+    pango_layout_get_pixel_size(m_pPicture->Layout(strText), &cx, &cy);
+    return {cx, cy};
 }
 
 void CBufferDC::Resolve()
 {
+    if (m_pPicture->pGC)
+        m_pPicture->Cairo();
     m_pPicture->pGC.reset();
+    m_pPicture->pCairo = nullptr;
 }
 
 void CBufferDC::Present(CDC* pTarget, int x, int y)
