@@ -9,12 +9,16 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include <gdk/gdk.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
-#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -22,6 +26,57 @@ wxColour Colour(COLORREF cr)
 {
     return wxColour(GetRValue(cr), GetGValue(cr), GetBValue(cr));
 }
+
+// An ellipse inside (x1, y1)-(x2, y2) as GDI draws it: the outline's middle half a pen in from
+// the rectangle's edge; dOffset as Picture::Offset gives it.
+void EllipsePath(cairo_t* cr, double x1, double y1, double x2, double y2, int nPenWidth,
+                 double dOffset)
+{
+    const double dInset = nPenWidth / 2.0;
+    const double dHalfWidth = (x2 - x1 - 2 * dInset) / 2.0;
+    const double dHalfHeight = (y2 - y1 - 2 * dInset) / 2.0;
+    const double dCentreX = x1 + dInset + dHalfWidth + dOffset;
+    const double dCentreY = y1 + dInset + dHalfHeight + dOffset;
+    cairo_new_path(cr);
+    cairo_move_to(cr, dCentreX + dHalfWidth, dCentreY);
+    cairo_save(cr);
+    cairo_translate(cr, dCentreX, dCentreY);
+    cairo_scale(cr, dHalfWidth, dHalfHeight);
+    cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_close_path(cr);
+}
+
+void SetSourceColour(cairo_t* cr, COLORREF crColour)
+{
+    cairo_set_source_rgb(cr, GetRValue(crColour) / 255.0, GetGValue(crColour) / 255.0,
+                         GetBValue(crColour) / 255.0);
+}
+
+void SetPenOf(cairo_t* cr, COLORREF crColour, int nWidth)
+{
+    SetSourceColour(cr, crColour);
+    cairo_set_line_width(cr, nWidth > 0 ? nWidth : 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}
+
+// Fills the path with the brush, if any, and outlines it with the pen.
+void FillAndStroke(cairo_t* cr, bool bBrush, COLORREF crBrush, COLORREF crPen, int nPenWidth)
+{
+    if (bBrush)
+    {
+        SetSourceColour(cr, crBrush);
+        cairo_fill_preserve(cr);
+    }
+    SetPenOf(cr, crPen, nPenWidth);
+    cairo_stroke(cr);
+}
+
+// Room around a dot's rectangle for its smoothed edge.
+constexpr int DOT_MARGIN = 2;
+// Ellipses up to this size are drawn once and copied.
+constexpr int DOT_MAX = 40;
 } // namespace
 
 DWORD GetSysColor(int nIndex)
@@ -48,6 +103,78 @@ DWORD GetSysColor(int nIndex)
     return RGB(c.Red(), c.Green(), c.Blue());
 }
 
+// Shaped texts kept from one picture to the next: a view draws the same names on every repaint
+// (each move of the pointer or of the focus), and shaping them is most of what text costs. Only
+// the toolkit's thread draws.
+class ShapedTexts
+{
+public:
+    ShapedTexts() = default;
+    ShapedTexts(const ShapedTexts&) = delete;
+    ShapedTexts& operator=(const ShapedTexts&) = delete;
+    ~ShapedTexts()
+    {
+        Clear();
+        if (m_pFont != nullptr)
+            pango_font_description_free(m_pFont);
+        if (m_pContext != nullptr)
+            g_object_unref(m_pContext);
+    }
+
+    // Ready to shape for cr in font; texts shaped for another font are dropped.
+    void Prepare(cairo_t* cr, const PangoFontDescription* pFont)
+    {
+        if (m_pContext == nullptr)
+            m_pContext = pango_cairo_create_context(cr);
+        else
+            pango_cairo_update_context(cr, m_pContext);
+        if (m_pFont == nullptr || !pango_font_description_equal(m_pFont, pFont))
+        {
+            Clear();
+            if (m_pFont != nullptr)
+                pango_font_description_free(m_pFont);
+            m_pFont = pango_font_description_copy(pFont);
+        }
+    }
+
+    PangoLayout* Layout(const std::wstring& strText)
+    {
+        const wxCharBuffer utf8 = wxString(strText).utf8_str();
+        std::string strKey(utf8.data(), utf8.length());
+        const auto it = m_layouts.find(strKey);
+        if (it != m_layouts.end())
+            return it->second;
+        // A picture shows at most a few hundred texts; beyond this many, start again.
+        if (m_layouts.size() >= MAX_TEXTS)
+            Clear();
+        PangoLayout* pLayout = pango_layout_new(m_pContext);
+        pango_layout_set_font_description(pLayout, m_pFont);
+        pango_layout_set_text(pLayout, strKey.data(), static_cast<int>(strKey.size()));
+        m_layouts.emplace(std::move(strKey), pLayout);
+        return pLayout;
+    }
+
+private:
+    static constexpr std::size_t MAX_TEXTS = 2048;
+
+    void Clear()
+    {
+        for (auto& [strText, pLayout] : m_layouts)
+            g_object_unref(pLayout);
+        m_layouts.clear();
+    }
+
+    PangoContext* m_pContext = nullptr;
+    PangoFontDescription* m_pFont = nullptr;
+    std::unordered_map<std::string, PangoLayout*> m_layouts;
+};
+
+ShapedTexts& TheShapedTexts()
+{
+    static ShapedTexts texts;
+    return texts;
+}
+
 // Drawn with Cairo and Pango through the context wxGraphicsContext makes, as wx draws, but
 // without wx's per-call objects (a path, pen, brush and text layout made for every line, dot and
 // label), which cost most of a paint of a few hundred shapes.
@@ -59,16 +186,28 @@ struct CBufferDC::Picture
     // Made on the first drawing call; the bitmap holds what it drew once it is gone.
     std::unique_ptr<wxGraphicsContext> pGC;
     cairo_t* pCairo = nullptr;
-    // One text layout for the whole picture, the font set once; it keeps the last text shaped, so
-    // a label measured and then drawn is shaped once.
-    PangoLayout* pLayout = nullptr;
-    std::string strLayoutText;
+    bool bTextReady = false;
+    // Small ellipses drawn once each and then copied: a view draws a hundred dots alike, and
+    // Cairo's set-up of a fill and a stroke costs far more than copying their few pixels.
+    struct Dot
+    {
+        int cx, cy, nPenWidth;
+        COLORREF crPen, crBrush;
+        bool bBrush;
+        bool operator<(const Dot& other) const
+        {
+            return std::tie(cx, cy, nPenWidth, crPen, crBrush, bBrush) <
+                   std::tie(other.cx, other.cy, other.nPenWidth, other.crPen, other.crBrush,
+                            other.bBrush);
+        }
+    };
+    std::map<Dot, cairo_surface_t*> dots;
     wxImage image;
 
     ~Picture()
     {
-        if (pLayout != nullptr)
-            g_object_unref(pLayout);
+        for (auto& [dot, pSurface] : dots)
+            cairo_surface_destroy(pSurface);
     }
 
     cairo_t* Cairo()
@@ -78,25 +217,10 @@ struct CBufferDC::Picture
             pGC.reset(wxGraphicsContext::Create(memory));
             pGC->SetAntialiasMode(wxANTIALIAS_DEFAULT);
             pCairo = static_cast<cairo_t*>(pGC->GetNativeContext());
-            if (pLayout != nullptr)
-                pango_cairo_update_layout(pCairo, pLayout);
+            bTextReady = false;
         }
         image = wxImage();
         return pCairo;
-    }
-
-    void SetSource(COLORREF cr)
-    {
-        cairo_set_source_rgb(pCairo, GetRValue(cr) / 255.0, GetGValue(cr) / 255.0,
-                             GetBValue(cr) / 255.0);
-    }
-
-    void SetPen(COLORREF cr, int nWidth)
-    {
-        SetSource(cr);
-        cairo_set_line_width(pCairo, nWidth > 0 ? nWidth : 1);
-        cairo_set_line_cap(pCairo, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(pCairo, CAIRO_LINE_JOIN_ROUND);
     }
 
     // wx moves shapes drawn with an odd pen width by half a device pixel, so that a one-pixel line
@@ -111,20 +235,17 @@ struct CBufferDC::Picture
     PangoLayout* Layout(const std::wstring& strText)
     {
         cairo_t* cr = Cairo();
-        if (pLayout == nullptr)
+        if (!bTextReady)
         {
-            pLayout = pango_cairo_create_layout(cr);
-            pango_layout_set_font_description(pLayout, font.GetNativeFontInfo()->description);
+            // As wx draws text: the font scaled as GTK scales its own text.
+            GdkScreen* pScreen = gdk_screen_get_default();
+            const auto fScaling = static_cast<float>(
+                pScreen != nullptr ? gdk_screen_get_resolution(pScreen) / 96.0 : 1.0);
+            const wxFont scaled = fScaling > 0 && fScaling != 1.0f ? font.Scaled(fScaling) : font;
+            TheShapedTexts().Prepare(cr, scaled.GetNativeFontInfo()->description);
+            bTextReady = true;
         }
-        const wxCharBuffer utf8 = wxString(strText).utf8_str();
-        const std::string_view text(utf8.data(), utf8.length());
-        if (text != strLayoutText)
-        {
-            strLayoutText.assign(text);
-            pango_layout_set_text(pLayout, strLayoutText.data(),
-                                  static_cast<int>(strLayoutText.size()));
-        }
-        return pLayout;
+        return TheShapedTexts().Layout(strText);
     }
 };
 
@@ -155,38 +276,44 @@ void CBufferDC::LineTo(int x, int y)
     cairo_new_path(cr);
     cairo_move_to(cr, m_draw.at.x + dOffset, m_draw.at.y + dOffset);
     cairo_line_to(cr, x + dOffset, y + dOffset);
-    m_pPicture->SetPen(m_draw.crPen, m_draw.nPenWidth);
+    SetPenOf(cr, m_draw.crPen, m_draw.nPenWidth);
     cairo_stroke(cr);
     m_draw.at = {x, y};
 }
 
 void CBufferDC::Ellipse(int x1, int y1, int x2, int y2)
 {
-    cairo_t* cr = m_pPicture->Cairo();
-    // Inside the rectangle as GDI draws it: the outline's middle half a pen in from its edge.
-    const double dInset = m_draw.nPenWidth / 2.0;
-    const double dHalfWidth = (x2 - x1 - 2 * dInset) / 2.0;
-    const double dHalfHeight = (y2 - y1 - 2 * dInset) / 2.0;
-    if (dHalfWidth <= 0 || dHalfHeight <= 0)
+    const int cx = x2 - x1, cy = y2 - y1;
+    if (cx <= m_draw.nPenWidth || cy <= m_draw.nPenWidth)
         return;
+    cairo_t* cr = m_pPicture->Cairo();
     const double dOffset = m_pPicture->Offset(m_draw.nPenWidth);
-    const double dCentreX = x1 + dInset + dHalfWidth + dOffset;
-    const double dCentreY = y1 + dInset + dHalfHeight + dOffset;
-    cairo_new_path(cr);
-    cairo_move_to(cr, dCentreX + dHalfWidth, dCentreY);
-    cairo_save(cr);
-    cairo_translate(cr, dCentreX, dCentreY);
-    cairo_scale(cr, dHalfWidth, dHalfHeight);
-    cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2 * M_PI);
-    cairo_restore(cr);
-    cairo_close_path(cr);
-    if (m_draw.bBrush)
+    if (cx > DOT_MAX || cy > DOT_MAX)
     {
-        m_pPicture->SetSource(m_draw.crBrush);
-        cairo_fill_preserve(cr);
+        EllipsePath(cr, x1, y1, x2, y2, m_draw.nPenWidth, dOffset);
+        FillAndStroke(cr, m_draw.bBrush, m_draw.crBrush, m_draw.crPen, m_draw.nPenWidth);
+        return;
     }
-    m_pPicture->SetPen(m_draw.crPen, m_draw.nPenWidth);
-    cairo_stroke(cr);
+    // Drawn on a clear surface and laid over the picture, the dot blends into it as if drawn
+    // there: whole-pixel moves keep every edge pixel's coverage.
+    const Picture::Dot key = {cx,           cy, m_draw.nPenWidth, m_draw.crPen, m_draw.crBrush,
+                              m_draw.bBrush};
+    cairo_surface_t*& pDot = m_pPicture->dots[key];
+    if (pDot == nullptr)
+    {
+        pDot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx + 2 * DOT_MARGIN,
+                                          cy + 2 * DOT_MARGIN);
+        cairo_t* pDotCairo = cairo_create(pDot);
+        cairo_set_antialias(pDotCairo, cairo_get_antialias(cr));
+        EllipsePath(pDotCairo, DOT_MARGIN, DOT_MARGIN, DOT_MARGIN + cx, DOT_MARGIN + cy,
+                    m_draw.nPenWidth, dOffset);
+        FillAndStroke(pDotCairo, m_draw.bBrush, m_draw.crBrush, m_draw.crPen, m_draw.nPenWidth);
+        cairo_destroy(pDotCairo);
+    }
+    cairo_set_source_surface(cr, pDot, x1 - DOT_MARGIN, y1 - DOT_MARGIN);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x1 - DOT_MARGIN, y1 - DOT_MARGIN, cx + 2 * DOT_MARGIN, cy + 2 * DOT_MARGIN);
+    cairo_fill(cr);
 }
 
 void CBufferDC::FillSolidRect(const RECT& rect, COLORREF crColor)
@@ -194,7 +321,7 @@ void CBufferDC::FillSolidRect(const RECT& rect, COLORREF crColor)
     cairo_t* cr = m_pPicture->Cairo();
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    m_pPicture->SetSource(crColor);
+    SetSourceColour(cr, crColor);
     cairo_fill(cr);
 }
 
@@ -204,7 +331,7 @@ void CBufferDC::TextOut(int x, int y, const std::wstring& strText)
         return;
     PangoLayout* pLayout = m_pPicture->Layout(strText);
     cairo_t* cr = m_pPicture->pCairo;
-    m_pPicture->SetSource(m_draw.crText);
+    SetSourceColour(cr, m_draw.crText);
     cairo_new_path(cr);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, pLayout);
