@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
@@ -119,15 +120,36 @@ public:
             pango_font_description_free(m_pFont);
         if (m_pContext != nullptr)
             g_object_unref(m_pContext);
+        if (m_pOptions != nullptr)
+            cairo_font_options_destroy(m_pOptions);
     }
 
     // Ready to shape for cr in font; texts shaped for another font are dropped.
     void Prepare(cairo_t* cr, const PangoFontDescription* pFont)
     {
+        // Updating the context from cr marks every text as needing shaping again, even when
+        // nothing changed; only a change of what it takes from cr may do so.
+        cairo_font_options_t* pOptions = cairo_font_options_create();
+        cairo_surface_get_font_options(cairo_get_target(cr), pOptions);
+        cairo_font_options_t* pOwn = cairo_font_options_create();
+        cairo_get_font_options(cr, pOwn);
+        cairo_font_options_merge(pOptions, pOwn);
+        cairo_font_options_destroy(pOwn);
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
         if (m_pContext == nullptr)
+        {
             m_pContext = pango_cairo_create_context(cr);
-        else
+        }
+        else if (!cairo_font_options_equal(pOptions, m_pOptions) ||
+                 std::memcmp(&matrix, &m_matrix, sizeof matrix) != 0)
+        {
             pango_cairo_update_context(cr, m_pContext);
+        }
+        if (m_pOptions != nullptr)
+            cairo_font_options_destroy(m_pOptions);
+        m_pOptions = pOptions;
+        m_matrix = matrix;
         if (m_pFont == nullptr || !pango_font_description_equal(m_pFont, pFont))
         {
             Clear();
@@ -165,6 +187,9 @@ private:
     }
 
     PangoContext* m_pContext = nullptr;
+    // What m_pContext was last made ready with.
+    cairo_font_options_t* m_pOptions = nullptr;
+    cairo_matrix_t m_matrix{};
     PangoFontDescription* m_pFont = nullptr;
     std::unordered_map<std::string, PangoLayout*> m_layouts;
 };
