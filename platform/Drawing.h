@@ -45,6 +45,9 @@ constexpr int COLOR_GRAYTEXT = 17;
 DWORD GetSysColor(int nIndex);
 #endif
 
+// The DPI a window is drawn at, 96 at 100 %: what its sizes in pixels are scaled by.
+UINT AfxGetWindowDpi(const CWnd* pWnd);
+
 class CSize : public SIZE
 {
 public:

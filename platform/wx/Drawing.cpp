@@ -401,3 +401,13 @@ COLORREF CBufferDC::GetPixel(int x, int y)
     const wxImage& image = m_pPicture->image;
     return RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
+
+UINT AfxGetWindowDpi(const CWnd*)
+{
+    // Sizes here are GTK's logical pixels, which the window's scale factor already enlarges on a
+    // dense display; what is left is the desktop's text scaling (its font resolution), which GTK
+    // applies to text and the picture to everything else so that the two stay in proportion.
+    GdkScreen* pScreen = gdk_screen_get_default();
+    const double dResolution = pScreen != nullptr ? gdk_screen_get_resolution(pScreen) : -1;
+    return dResolution > 0 ? static_cast<UINT>(std::lround(dResolution)) : 96;
+}
