@@ -847,6 +847,17 @@ void AnnouncePart(AtkObject* pPart)
     atk_object_notify_state_change(pPart, ATK_STATE_FOCUSED, TRUE);
 }
 
+// The window holding a picture becomes the active one: its focused part now has the focus, and
+// is announced as a move of the focus mark is.
+gboolean OnPictureWindowFocusIn(GtkWidget*, GdkEventFocus*, gpointer pPictureWidget)
+{
+    AtkObject* pObject = gtk_widget_get_accessible(static_cast<GtkWidget*>(pPictureWidget));
+    if (const PictureData* pData = PictureDataOf(pObject);
+        pData != nullptr && pData->pPart != nullptr)
+        AnnouncePart(pData->pPart);
+    return FALSE;
+}
+
 // The window goes; its object may outlive it in a reader's hands.
 void OnPictureDestroy(GtkWidget* pWidget, gpointer)
 {
@@ -937,6 +948,11 @@ void AfxSetAccessiblePicture(CWnd* pWnd, const std::wstring& strName,
         pData = new PictureData{nullptr, {}};
         g_object_set_qdata_full(G_OBJECT(pObject), PictureQuark(), pData, FreePictureData);
         g_signal_connect(pWidget, "destroy", G_CALLBACK(OnPictureDestroy), nullptr);
+        // After the toolkit's own handler, which makes the window the active one.
+        if (wxWindow* pTop = wxGetTopLevelParent(pRecord->pWindow);
+            pTop != nullptr && pTop->m_widget != nullptr)
+            g_signal_connect_object(pTop->m_widget, "focus-in-event",
+                                    G_CALLBACK(OnPictureWindowFocusIn), pWidget, G_CONNECT_AFTER);
         atk_object_set_role(pObject, ATK_ROLE_PANEL);
     }
     const std::string strUtf8Name = wxString(strName.c_str()).utf8_string();

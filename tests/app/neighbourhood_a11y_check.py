@@ -3,8 +3,8 @@
 
 Usage: neighbourhood_a11y_check.py FIXTURE. Needs what a11y_check.py needs, and xdotool. Starts
 FIXTURE --neighbourhood (the dialog of a11y_check.py with the view open around Birch, which
-Birch's connections to Cedar and Dune surround), gives the view the keyboard, reads the view's
-name and its focused map, chooses Dune in From as a reader would and hears the view's new focused
+Birch's connections to Cedar and Dune surround), gives the view the keyboard and hears its focused
+map announced, reads the view's name and its focused map, chooses Dune in From as a reader would and hears the view's new focused
 map announced, then presses Exit; the fixture must end with status 0.
 """
 import subprocess
@@ -38,6 +38,9 @@ def main():
                                 capture_output=True, text=True, timeout=TIMEOUT).stdout.split()[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=TIMEOUT)
         part = wait_for("the focused map", lambda: focused_child(view))
+        # The view becoming the active window announces its focused map.
+        wait_for("the focused map announced when the view became active (heard %r)" % heard,
+                 lambda: True if "Birch, centre, 2 connections" in heard else None)
         if part.getRole() != pyatspi.ROLE_LIST_ITEM:
             fail("the focused map reads as a %s" % part.getRoleName())
         if part.name != "Birch, centre, 2 connections":
