@@ -277,7 +277,18 @@ struct CBufferDC::Picture
 CBufferDC::CBufferDC(CWnd* pFontOf, int cx, int cy)
     : m_nWidth(std::max(cx, 1)), m_nHeight(std::max(cy, 1)), m_pPicture(std::make_unique<Picture>())
 {
-    m_pPicture->bitmap.Create(m_nWidth, m_nHeight, 24);
+    // On a dense display the picture has as many pixels as the window shows, so that it stays
+    // sharp; coordinates stay the window's.
+    double dScale = 1.0;
+    if (pFontOf != nullptr && pFontOf->m_hWnd != nullptr)
+        dScale = pFontOf->m_hWnd->pWindow->GetContentScaleFactor();
+    else if (GdkDisplay* pDisplay = gdk_display_get_default(); pDisplay != nullptr)
+        if (GdkMonitor* pMonitor = gdk_display_get_monitor(pDisplay, 0); pMonitor != nullptr)
+            dScale = gdk_monitor_get_scale_factor(pMonitor);
+    if (dScale > 1.0)
+        m_pPicture->bitmap.CreateWithDIPSize(m_nWidth, m_nHeight, dScale, 24);
+    else
+        m_pPicture->bitmap.Create(m_nWidth, m_nHeight, 24);
     m_pPicture->memory.SelectObject(m_pPicture->bitmap);
     m_pPicture->memory.SetBackground(wxBrush(Colour(GetSysColor(COLOR_WINDOW))));
     m_pPicture->memory.Clear();
@@ -326,8 +337,13 @@ void CBufferDC::Ellipse(int x1, int y1, int x2, int y2)
     cairo_surface_t*& pDot = m_pPicture->dots[key];
     if (pDot == nullptr)
     {
-        pDot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx + 2 * DOT_MARGIN,
-                                          cy + 2 * DOT_MARGIN);
+        // At the picture's own density, so that copying it moves whole pixels.
+        double dScaleX = 1.0, dScaleY = 1.0;
+        cairo_user_to_device_distance(cr, &dScaleX, &dScaleY);
+        pDot = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil((cx + 2 * DOT_MARGIN) * dScaleX)),
+            static_cast<int>(std::ceil((cy + 2 * DOT_MARGIN) * dScaleY)));
+        cairo_surface_set_device_scale(pDot, dScaleX, dScaleY);
         cairo_t* pDotCairo = cairo_create(pDot);
         cairo_set_antialias(pDotCairo, cairo_get_antialias(cr));
         EllipsePath(pDotCairo, DOT_MARGIN, DOT_MARGIN, DOT_MARGIN + cx, DOT_MARGIN + cy,
@@ -398,8 +414,12 @@ COLORREF CBufferDC::GetPixel(int x, int y)
         m_pPicture->image = m_pPicture->bitmap.ConvertToImage();
         m_pPicture->memory.SelectObject(m_pPicture->bitmap);
     }
+    // The top left of the picture's pixels that make up the window's pixel (x, y).
     const wxImage& image = m_pPicture->image;
-    return RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    const int xImage = std::min(x * image.GetWidth() / m_nWidth, image.GetWidth() - 1);
+    const int yImage = std::min(y * image.GetHeight() / m_nHeight, image.GetHeight() - 1);
+    return RGB(image.GetRed(xImage, yImage), image.GetGreen(xImage, yImage),
+               image.GetBlue(xImage, yImage));
 }
 
 UINT AfxGetWindowDpi(const CWnd*)
