@@ -177,7 +177,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t MAX_TEXTS = 2048;
+    static constexpr std::size_t MAX_TEXTS = 1024;
 
     void Clear()
     {
