@@ -78,31 +78,6 @@ void FillAndStroke(cairo_t* cr, bool bBrush, COLORREF crBrush, COLORREF crPen, i
 constexpr int DOT_MARGIN = 2;
 // Ellipses up to this size are drawn once and copied.
 constexpr int DOT_MAX = 40;
-} // namespace
-
-DWORD GetSysColor(int nIndex)
-{
-    wxSystemColour colour = wxSYS_COLOUR_WINDOW;
-    switch (nIndex)
-    {
-    case COLOR_WINDOWTEXT:
-        colour = wxSYS_COLOUR_WINDOWTEXT;
-        break;
-    case COLOR_HIGHLIGHT:
-        colour = wxSYS_COLOUR_HIGHLIGHT;
-        break;
-    case COLOR_HIGHLIGHTTEXT:
-        colour = wxSYS_COLOUR_HIGHLIGHTTEXT;
-        break;
-    case COLOR_GRAYTEXT:
-        colour = wxSYS_COLOUR_GRAYTEXT;
-        break;
-    default:
-        break;
-    }
-    const wxColour c = wxSystemSettings::GetColour(colour);
-    return RGB(c.Red(), c.Green(), c.Blue());
-}
 
 // Shaped texts kept from one picture to the next: a view draws the same names on every repaint
 // (each move of the pointer or of the focus), and shaping them is most of what text costs. Only
@@ -198,6 +173,31 @@ ShapedTexts& TheShapedTexts()
 {
     static ShapedTexts texts;
     return texts;
+}
+} // namespace
+
+DWORD GetSysColor(int nIndex)
+{
+    wxSystemColour colour = wxSYS_COLOUR_WINDOW;
+    switch (nIndex)
+    {
+    case COLOR_WINDOWTEXT:
+        colour = wxSYS_COLOUR_WINDOWTEXT;
+        break;
+    case COLOR_HIGHLIGHT:
+        colour = wxSYS_COLOUR_HIGHLIGHT;
+        break;
+    case COLOR_HIGHLIGHTTEXT:
+        colour = wxSYS_COLOUR_HIGHLIGHTTEXT;
+        break;
+    case COLOR_GRAYTEXT:
+        colour = wxSYS_COLOUR_GRAYTEXT;
+        break;
+    default:
+        break;
+    }
+    const wxColour c = wxSystemSettings::GetColour(colour);
+    return RGB(c.Red(), c.Green(), c.Blue());
 }
 
 // Drawn with Cairo and Pango through the context wxGraphicsContext makes, as wx draws, but
