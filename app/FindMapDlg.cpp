@@ -76,6 +76,8 @@ BOOL CFindMapDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_edText.SubclassDlgItem(IDC_FIND_TEXT, this);
     m_stCount.SubclassDlgItem(IDC_FIND_COUNT, this);
+    // Readers hear the count as it follows the typing, without leaving the text field.
+    m_stCount.SetLiveSetting(LiveSetting::Polite);
     m_lvMaps.SubclassDlgItem(IDC_FIND_MAPS, this);
 
     m_lvMaps.SetExtendedStyle(LVS_EX_FULLROWSELECT);

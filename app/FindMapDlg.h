@@ -72,7 +72,7 @@ private:
 
     CEditorDlg* m_pEditor;
     CWnd m_edText;
-    CWnd m_stCount;
+    CStatic m_stCount;
     CListCtrl m_lvMaps;
     // Held by the window's side only: work the search thread posted finds it gone once the
     // dialog object is.

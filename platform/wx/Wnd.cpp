@@ -255,6 +255,13 @@ void CWnd::SetWindowText(LPCTSTR lpszString)
         m_hWnd->pWindow->SetLabel(lpszString);
 }
 
+void CStatic::SetLiveSetting(LiveSetting setting)
+{
+    // The toolkit's label announces its own text changes; readers need to know they matter.
+    if (m_hWnd != nullptr && m_hWnd->kind == AfxWindow::Kind::Static)
+        AfxAccessibleSetLive(m_hWnd->pWindow, setting);
+}
+
 CWnd* CWnd::SetFocus()
 {
     CWnd* pPrevious = GetFocus();

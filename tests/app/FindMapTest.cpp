@@ -176,6 +176,44 @@ TEST_P(FindMapTest, AWorldOpenedMeanwhileIsSearchedInstead)
     EXPECT_EQ(Probe().Maps().GetItemText(0, 1), L"Hollow Stair");
 }
 
+#ifdef _WIN32
+namespace
+{
+// The windows whose live regions changed, as a reader's event hook hears them.
+std::vector<HWND> g_liveRegionEvents;
+void CALLBACK HearLiveRegion(HWINEVENTHOOK, DWORD, HWND hWnd, LONG idObject, LONG idChild, DWORD,
+                             DWORD)
+{
+    if (idObject == OBJID_CLIENT && idChild == CHILDID_SELF)
+        g_liveRegionEvents.push_back(hWnd);
+}
+} // namespace
+
+// Readers hear the count while the focus stays in the text field, once for each new count; on
+// Linux tests/app/find_map_a11y_check.py hears it over AT-SPI.
+TEST_P(FindMapTest, ScreenReadersHearTheCountAsItChanges)
+{
+    ASSERT_TRUE(ShowsResultFor(""));
+    const HWINEVENTHOOK hHook =
+        SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                        HearLiveRegion, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hHook, nullptr);
+    g_liveRegionEvents.clear();
+    // "mil" counts as many maps as "mill" did: nothing new to say.
+    for (const char* pszText : {"mill", "mil", "mills"})
+    {
+        Probe().Text().SetWindowText(AfxUtf8ToWide(pszText).c_str());
+        ASSERT_TRUE(ShowsResultFor(pszText));
+    }
+    EXPECT_EQ(Probe().Count().GetWindowText(), L"1 map");
+    AfxPumpMessagesUntil([] { return g_liveRegionEvents.size() >= 2; }, 5000);
+    // A third, which "mil" must not have raised, would be on its way by now.
+    AfxPumpMessagesUntil([] { return g_liveRegionEvents.size() >= 3; }, 500);
+    UnhookWinEvent(hHook);
+    EXPECT_EQ(g_liveRegionEvents, std::vector<HWND>(2, Probe().Count().m_hWnd));
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(, FindMapTest,
                          testing::Values(SecondThreads::Always, SecondThreads::Never),
                          SecondThreadsName);
