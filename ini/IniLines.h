@@ -5,9 +5,9 @@
 #pragma once
 
 #include "ini/IniText.h"
+#include "text/FindByte.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
@@ -44,8 +44,9 @@ inline IniLine ClassifyIniLine(std::string_view line)
         result.name = TrimView(text.substr(1, text.size() - 2), NAME_BLANKS);
         return result;
     }
-    const std::size_t nEquals = text.find('=');
-    if (nEquals == std::string_view::npos || nEquals == 0)
+    const std::size_t nEquals = static_cast<std::size_t>(
+        FindByte(text.data(), text.data() + text.size(), '=') - text.data());
+    if (nEquals == text.size() || nEquals == 0)
     {
         result.kind = text.front() == '#' ? IniLineKind::Comment : IniLineKind::Other;
         return result;
@@ -70,11 +71,10 @@ public:
         const char* const pEnd = p + bytes.size();
         while (p < pEnd)
         {
-            const auto* pFeed = static_cast<const char*>(std::memchr(p, '\n', pEnd - p));
-            if (pFeed == nullptr && !bAtEnd)
+            const char* const pFeed = FindByte(p, pEnd, '\n');
+            if (pFeed == pEnd && !bAtEnd)
                 break;
-            const char* pLineEnd = pFeed ? pFeed : pEnd;
-            std::string_view line(p, pLineEnd - p);
+            std::string_view line(p, pFeed - p);
             if (m_nLines == 0 && line.substr(0, UTF8_BOM.size()) == UTF8_BOM)
             {
                 line.remove_prefix(UTF8_BOM.size());
@@ -83,7 +83,7 @@ public:
             IniLine classified = ClassifyIniLine(line);
             classified.nNumber = ++m_nLines;
             visit(classified);
-            p = pFeed ? pFeed + 1 : pEnd;
+            p = pFeed != pEnd ? pFeed + 1 : pEnd;
         }
         return static_cast<std::size_t>(p - bytes.data());
     }

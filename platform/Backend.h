@@ -33,6 +33,9 @@ int AfxRunNativeFileDialog(CWnd* pParent, NativeFileChoice& choice);
 int AfxRunNativeMessageBox(const MessageBoxRequest& request);
 // Shows the menu's items at a screen point; the id picked, 0 for none.
 UINT AfxRunNativePopupMenu(const PopupMenuRequest& request, CWnd* pWnd);
+// After a test's hook answered in place of a menu: takes the key releases a menu's own loop would
+// have taken, so the key that opened it does not act a second time.
+void AfxEndAnsweredPopupMenu();
 
 // The images registered for an icon; empty when no icon has the id.
 std::span<const IconImage> AfxFindIconImages(UINT nID);

@@ -46,8 +46,14 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd)
         request.items.push_back({item.nID, item.strText,
                                  (item.nFlags & (MF_GRAYED | MF_DISABLED)) == 0,
                                  (item.nFlags & MF_SEPARATOR) != 0});
-    const UINT nPicked =
-        g_popupMenuHook ? g_popupMenuHook(request) : AfxRunNativePopupMenu(request, pWnd);
+    UINT nPicked = 0;
+    if (g_popupMenuHook)
+    {
+        nPicked = g_popupMenuHook(request);
+        AfxEndAnsweredPopupMenu();
+    }
+    else
+        nPicked = AfxRunNativePopupMenu(request, pWnd);
     if (nPicked == 0)
         return FALSE;
     if ((nFlags & TPM_RETURNCMD) != 0)

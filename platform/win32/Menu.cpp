@@ -24,3 +24,13 @@ UINT AfxRunNativePopupMenu(const PopupMenuRequest& request, CWnd* pWnd)
     ::DestroyMenu(hMenu);
     return nPicked;
 }
+
+void AfxEndAnsweredPopupMenu()
+{
+    // Without it, the release of Shift+F10 would open the window menu's keyboard mode.
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE) ||
+           ::PeekMessageW(&msg, nullptr, WM_SYSKEYUP, WM_SYSKEYUP, PM_REMOVE))
+    {
+    }
+}

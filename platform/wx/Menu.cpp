@@ -102,6 +102,11 @@ UINT AfxRunNativePopupMenu(const PopupMenuRequest& request, CWnd* pWnd)
     return request.items[static_cast<size_t>(nChosen) - 1].nID;
 }
 
+void AfxEndAnsweredPopupMenu()
+{
+    // A key's release opens nothing here.
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accelerators
 

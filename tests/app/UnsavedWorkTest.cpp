@@ -565,7 +565,9 @@ TEST_F(ShortcutKeyTest, TheMenuKeyAndShiftF10OpenTheConnectionListsShortcutMenu)
     AfxSimulateKeyPress(VK_F10, MOD_SHIFT);
     m_probe.From().SetFocus();
     AfxPumpMessages();
-    AfxSimulateKeyPress(VK_F10, MOD_SHIFT); // the map lists have no shortcut menu
+    // The map lists have no shortcut menu. Where none takes the release of F10, Windows goes
+    // into the keyboard mode of the window menu, which Alt leaves.
+    AfxSimulateKeyPresses({{VK_F10, MOD_SHIFT}, {VK_MENU, 0}});
     EXPECT_EQ(menusAt, (std::vector<int>{IDC_EDGES, IDC_EDGES}));
 }
 } // namespace
