@@ -52,7 +52,7 @@ BOOL CFindMapDlg::Open()
 {
     if (IsOpen())
     {
-        m_edText.SetFocus();
+        FocusText();
         return TRUE;
     }
     if (!Create(IDD, m_pEditor))
@@ -184,6 +184,12 @@ void CFindMapDlg::SelectRow(int nRow)
     m_lvMaps.EnsureVisible(nRow, FALSE);
 }
 
+void CFindMapDlg::FocusText()
+{
+    m_edText.SetFocus();
+    m_edText.SetSel(0, -1);
+}
+
 void CFindMapDlg::MoveSelection(MapListKey key)
 {
     const int nCount = static_cast<int>(m_matches.size());
@@ -243,7 +249,7 @@ BOOL CFindMapDlg::PreTranslateMessage(MSG* pMsg)
         // The editor's key for the dialog brings the focus back to the text.
         if (nKey == 'F' && !bShift)
         {
-            m_edText.SetFocus();
+            FocusText();
             return TRUE;
         }
         return CDialog::PreTranslateMessage(pMsg);

@@ -41,6 +41,13 @@ public:
     const CMapListItems* GetItems() const;
 };
 
+class CEdit : public CWnd
+{
+public:
+    // Selects characters [nStartChar, nEndChar) of the text; (0, -1) selects all of it.
+    void SetSel(int nStartChar, int nEndChar);
+};
+
 // How screen readers treat a new text of a label, as UI Automation's LiveSetting names it: Off
 // says nothing unless asked, Polite speaks it once the reader is quiet, Assertive at once.
 enum class LiveSetting

@@ -447,6 +447,13 @@ void CWnd::SetWindowText(LPCTSTR lpszString)
         ::NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
+void CEdit::SetSel(int nStartChar, int nEndChar)
+{
+    if (m_hWnd != nullptr)
+        ::SendMessageW(m_hWnd, EM_SETSEL, static_cast<WPARAM>(nStartChar),
+                       static_cast<LPARAM>(nEndChar));
+}
+
 void CStatic::SetLiveSetting(LiveSetting setting)
 {
     WindowRecord* pRecord = FindRecord(m_hWnd);

@@ -108,6 +108,8 @@ private:
     void RunQueued();
     // The enabled button whose label marks this key as its mnemonic, or null.
     AfxWindow* MnemonicButton(int nKeyCode);
+    // The control after the label whose mnemonic the key is, which takes the focus.
+    AfxWindow* MnemonicLabelTarget(int nKeyCode);
     void OnButton(wxCommandEvent& event);
     void OnComboBox(wxCommandEvent& event);
     void OnText(wxCommandEvent& event);

@@ -295,3 +295,28 @@ TEST_F(FindMapKeyboardTest, TabReachesTheListWhoseOwnKeysMoveItsOneSelection)
     EXPECT_FALSE(Find()->IsOpen());
     EXPECT_EQ(m_probe.FromIndex(), 5);
 }
+
+// The field's mnemonic brings the keyboard back to it from the list, and Ctrl+F with the dialog
+// open selects its text, so that the next text is typed over the last.
+TEST_F(FindMapKeyboardTest, AltFAndCtrlFBringTheKeyboardBackToTheText)
+{
+    LoadWorld();
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    AfxSimulateKeyPress('F', MOD_CONTROL);
+    ASSERT_NE(Find(), nullptr);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
+    ASSERT_TRUE(ShowsResultFor("mill"));
+
+    AfxSimulateKeyPress(VK_TAB);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Maps(); }, 5000));
+    AfxSimulateKeyPress('F', MOD_ALT);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+
+    // The caret at the end of "mill", nothing selected: Ctrl+F selects it all.
+    Probe().Text().SetSel(4, 4);
+    AfxSimulateKeyPress('F', MOD_CONTROL);
+    AfxSimulateKeyPresses({{'H', 0}, {'A', 0}});
+    ASSERT_TRUE(ShowsResultFor("ha"));
+    EXPECT_EQ(Shown(), std::vector<std::int32_t>{4});
+}
