@@ -9,7 +9,7 @@
 
 namespace
 {
-// A drag starts once the pointer is this far from where the button went down.
+// A drag starts once the pointer is this far from where the button went down (pixels at 96 DPI).
 constexpr int DRAG_DISTANCE = 5;
 // Letters typed within this time of each other search together.
 constexpr auto TYPE_AHEAD_PAUSE = std::chrono::milliseconds(1000);
@@ -71,6 +71,7 @@ void CNeighbourhoodDlg::PlaceBesideEditor()
 BOOL CNeighbourhoodDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_picture.SetDpi(AfxGetWindowDpi(this));
     Follow();
     return TRUE;
 }
@@ -156,7 +157,7 @@ void CNeighbourhoodDlg::UpdateAccessible()
     if (MapAt(m_nFocus) >= 0)
     {
         const CPoint at = m_picture.PositionOf(m_nFocus, PictureRect());
-        constexpr int REACH = CNeighbourhoodPicture::CENTRE_RADIUS + 2;
+        const int REACH = m_picture.Scaled(CNeighbourhoodPicture::CENTRE_RADIUS + 2);
         rcFocus = CRect(at.x - REACH, at.y - REACH, at.x + REACH + 1, at.y + REACH + 1);
     }
     AfxSetAccessiblePicture(this, strName, AccessibleNameOf(m_nFocus), rcFocus);
@@ -172,7 +173,7 @@ void CNeighbourhoodDlg::OnPaint()
     if (m_bDragging && m_nPressed >= 0)
     {
         const CPoint from = m_picture.PositionOf(m_nPressed, rect);
-        buffer.SetPen(GetSysColor(COLOR_HIGHLIGHT), 2);
+        buffer.SetPen(GetSysColor(COLOR_HIGHLIGHT), m_picture.Scaled(2));
         buffer.MoveTo(from.x, from.y);
         buffer.LineTo(m_dragAt.x, m_dragAt.y);
     }
@@ -181,6 +182,7 @@ void CNeighbourhoodDlg::OnPaint()
 
 void CNeighbourhoodDlg::OnSize(UINT, int, int)
 {
+    m_picture.SetDpi(AfxGetWindowDpi(this));
     UpdateAccessible();
     Invalidate(FALSE);
 }
@@ -197,7 +199,8 @@ void CNeighbourhoodDlg::OnMouseMove(UINT nFlags, CPoint point)
     if ((nFlags & MK_LBUTTON) != 0 && m_nPressed >= 0)
     {
         const int dx = point.x - m_dragAt.x, dy = point.y - m_dragAt.y;
-        if (!m_bDragging && dx * dx + dy * dy < DRAG_DISTANCE * DRAG_DISTANCE)
+        const int nDragDistance = m_picture.Scaled(DRAG_DISTANCE);
+        if (!m_bDragging && dx * dx + dy * dy < nDragDistance * nDragDistance)
             return;
         m_bDragging = true;
         m_dragAt = point;

@@ -58,10 +58,18 @@ bool CNeighbourhoodPicture::RouteLink(int nFirstMap, int nSecondMap) const
     return false;
 }
 
+int CNeighbourhoodPicture::Scale(int nPixels, UINT nDpi)
+{
+    const long long nScaled = static_cast<long long>(nPixels) * (nDpi > 0 ? nDpi : BASE_DPI);
+    // Halves away from zero, as MulDiv rounds.
+    return static_cast<int>(
+        (nScaled + (nScaled < 0 ? -1 : 1) * static_cast<long long>(BASE_DPI / 2)) / BASE_DPI);
+}
+
 double CNeighbourhoodPicture::RingStep(const CRect& rect) const
 {
-    const int nRoom = std::min(rect.Width(), rect.Height()) / 2 - MARGIN;
-    return std::max(nRoom, 10 * m_layout.Depth()) / static_cast<double>(m_layout.Depth());
+    const int nRoom = std::min(rect.Width(), rect.Height()) / 2 - Scaled(MARGIN);
+    return std::max(nRoom, Scaled(10) * m_layout.Depth()) / static_cast<double>(m_layout.Depth());
 }
 
 CPoint CNeighbourhoodPicture::PositionOf(int nAt, const CRect& rect) const
@@ -77,7 +85,7 @@ int CNeighbourhoodPicture::HitTest(CPoint point, const CRect& rect) const
 {
     int nBest = -1;
     long long nBestDistance = 0;
-    constexpr int REACH = MAP_RADIUS + 4;
+    const int REACH = Scaled(MAP_RADIUS + 4);
     for (int i = 0; i < static_cast<int>(m_layout.Maps().size()); ++i)
     {
         const CPoint at = PositionOf(i, rect);
@@ -107,7 +115,9 @@ void CNeighbourhoodPicture::Draw(CBufferDC& dc, const CRect& rect,
     // Rings, faint, so that distance reads at a glance.
     const double dStep = RingStep(rect);
     const CPoint middle(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
-    dc.SetPen(Blend(colours.crDim, colours.crWindow, 30), 1);
+    const int nThin = Scaled(1);
+    const int nGap = Scaled(4);
+    dc.SetPen(Blend(colours.crDim, colours.crWindow, 30), nThin);
     dc.SetNullBrush();
     for (int nRing = 1; nRing <= m_layout.Depth(); ++nRing)
     {
@@ -125,7 +135,7 @@ void CNeighbourhoodPicture::Draw(CBufferDC& dc, const CRect& rect,
             const bool bOnRoute = bRoute && RouteLink(nFirstMap, nSecondMap);
             if (bOnRoute != (nPass == 1))
                 continue;
-            dc.SetPen(bOnRoute ? colours.crHighlight : crLine, bOnRoute ? 3 : 1);
+            dc.SetPen(bOnRoute ? colours.crHighlight : crLine, bOnRoute ? Scaled(3) : nThin);
             const CPoint a = PositionOf(link.nFirst, rect);
             const CPoint b = PositionOf(link.nSecond, rect);
             dc.MoveTo(a.x, a.y);
@@ -147,15 +157,15 @@ void CNeighbourhoodPicture::Draw(CBufferDC& dc, const CRect& rect,
             const double dAngle = map.nRing == 0 ? 0.0 : map.dAngle;
             const CPoint to(from.x + static_cast<int>(std::lround(std::cos(dAngle) * dStep * 0.5)),
                             from.y - static_cast<int>(std::lround(std::sin(dAngle) * dStep * 0.5)));
-            dc.SetPen(colours.crHighlight, 3);
+            dc.SetPen(colours.crHighlight, Scaled(3));
             dc.MoveTo(from.x, from.y);
             dc.LineTo(to.x, to.y);
             const std::wstring strStub = L"To " + name(m_route.back()) + L", " +
                                          std::to_wstring(m_route.size() - 1 - i) + L" more";
             const CSize extent = dc.GetTextExtent(strStub);
             dc.SetTextColor(colours.crHighlight);
-            dc.TextOut(std::cos(dAngle) < 0 ? to.x - extent.cx - 4 : to.x + 4, to.y - extent.cy / 2,
-                       strStub);
+            dc.TextOut(std::cos(dAngle) < 0 ? to.x - extent.cx - nGap : to.x + nGap,
+                       to.y - extent.cy / 2, strStub);
             break;
         }
     }
@@ -165,23 +175,25 @@ void CNeighbourhoodPicture::Draw(CBufferDC& dc, const CRect& rect,
         const NeighbourhoodMap& map = maps[static_cast<std::size_t>(i)];
         const bool bOnRoute = bRoute && OnRoute(map.nMap);
         const bool bNamed = map.nRing <= NAMED_RINGS || bOnRoute;
-        const int r = map.nRing == 0 ? CENTRE_RADIUS : bNamed ? MAP_RADIUS : DOT_RADIUS;
+        const int r = Scaled(map.nRing == 0 ? CENTRE_RADIUS : bNamed ? MAP_RADIUS : DOT_RADIUS);
         const CPoint at = PositionOf(i, rect);
         const COLORREF crFill = bOnRoute ? colours.crHighlight : crMap;
-        dc.SetPen(crFill, 1);
+        dc.SetPen(crFill, nThin);
         dc.SetBrush(crFill);
         dc.Ellipse(at.x - r, at.y - r, at.x + r + 1, at.y + r + 1);
         if (IsAnchorMap(map.nMap))
         {
             // Anchor maps carry a ring of their own, as the route's text shows them.
+            const int nRing = r + Scaled(3);
             dc.SetNullBrush();
-            dc.Ellipse(at.x - r - 3, at.y - r - 3, at.x + r + 4, at.y + r + 4);
+            dc.Ellipse(at.x - nRing, at.y - nRing, at.x + nRing + 1, at.y + nRing + 1);
         }
         if (i == nFocus)
         {
-            dc.SetPen(colours.crText, 1);
+            const int nMark = r + Scaled(6);
+            dc.SetPen(colours.crText, nThin);
             dc.SetNullBrush();
-            dc.Ellipse(at.x - r - 6, at.y - r - 6, at.x + r + 7, at.y + r + 7);
+            dc.Ellipse(at.x - nMark, at.y - nMark, at.x + nMark + 1, at.y + nMark + 1);
         }
 
         std::wstring strLabel =
@@ -192,17 +204,21 @@ void CNeighbourhoodPicture::Draw(CBufferDC& dc, const CRect& rect,
             continue;
         const CSize extent = dc.GetTextExtent(strLabel);
         // Beside the dot on the side away from the centre; the centre's name above it.
-        int x = at.x + r + 4;
+        int x = at.x + r + nGap;
         int y = at.y - extent.cy / 2;
         if (map.nRing == 0)
         {
             x = at.x - extent.cx / 2;
-            y = at.y - r - 4 - extent.cy;
+            y = at.y - r - nGap - extent.cy;
         }
         else if (std::cos(map.dAngle) < 0)
         {
-            x = at.x - r - 4 - extent.cx;
+            x = at.x - r - nGap - extent.cx;
         }
+        // Names wholly outside the picture are not drawn.
+        if (x >= rect.right || y >= rect.bottom || x + extent.cx <= rect.left ||
+            y + extent.cy <= rect.top)
+            continue;
         dc.SetTextColor(bOnRoute ? colours.crHighlight : crMap);
         dc.TextOut(x, y, strLabel);
     }

@@ -39,12 +39,20 @@ public:
               int nFocus = -1, int nHover = -1,
               const Colours& colours = Colours::FromSystem()) const;
 
+    // The DPI the picture is shown at (96 at 100 %); every size below grows with it.
+    void SetDpi(UINT nDpi) { m_nDpi = nDpi > 0 ? nDpi : BASE_DPI; }
+    UINT Dpi() const { return m_nDpi; }
+    // nPixels at 96 DPI in pixels at nDpi, rounded to the nearest.
+    static int Scale(int nPixels, UINT nDpi);
+    int Scaled(int nPixels) const { return Scale(nPixels, m_nDpi); }
+
     // The pixel centre in rect of the map at nAt of Layout().Maps().
     CPoint PositionOf(int nAt, const CRect& rect) const;
     // The position in Layout().Maps() of the map drawn at point, -1 for none.
     int HitTest(CPoint point, const CRect& rect) const;
 
-    // Dot radii in pixels: the centre, a named map, any other.
+    static constexpr UINT BASE_DPI = 96;
+    // Sizes in pixels at 96 DPI. Dot radii: the centre, a named map, any other.
     static constexpr int CENTRE_RADIUS = 7;
     static constexpr int MAP_RADIUS = 5;
     static constexpr int DOT_RADIUS = 3;
@@ -59,4 +67,5 @@ private:
 
     NeighbourhoodLayout m_layout;
     std::vector<int> m_route;
+    UINT m_nDpi = BASE_DPI;
 };

@@ -2,7 +2,9 @@
 // off-screen picture and copies it to its paint context in one step, which also keeps a repaint
 // from flickering: on Windows the picture is drawn by GDI at twice its size and halved, the only
 // smoothing that works and stays fast under Wine as well (GDI+ neither smooths there nor takes
-// less than 110 ms a paint); on Linux wxGraphicsContext (Cairo) smooths by itself.
+// less than 110 ms a paint); on Linux Cairo, through the context wxGraphicsContext makes, smooths
+// by itself. Sizes in pixels are the window's: scaled by AfxGetWindowDpi where they should grow
+// with the desktop's scaling.
 #pragma once
 
 #include "platform/Wnd.h"
@@ -44,6 +46,9 @@ constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_GRAYTEXT = 17;
 DWORD GetSysColor(int nIndex);
 #endif
+
+// The DPI a window is drawn at, 96 at 100 %: what its sizes in pixels are scaled by.
+UINT AfxGetWindowDpi(const CWnd* pWnd);
 
 class CSize : public SIZE
 {

@@ -226,3 +226,25 @@ COLORREF CBufferDC::GetPixel(int x, int y)
                                 static_cast<std::size_t>(x)];
     return RGB((nPixel >> 16) & 0xFF, (nPixel >> 8) & 0xFF, nPixel & 0xFF);
 }
+
+UINT AfxGetWindowDpi(const CWnd* pWnd)
+{
+    const HWND hWnd = pWnd != nullptr ? pWnd->m_hWnd : nullptr;
+    // GetDpiForWindow came with Windows 10 1607; before it a program aware of the system's DPI
+    // is drawn at the screen's.
+    using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
+    static const auto pGetDpiForWindow =
+        reinterpret_cast<GetDpiForWindowProc>(reinterpret_cast<void*>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (hWnd != nullptr && pGetDpiForWindow != nullptr)
+    {
+        const UINT nDpi = pGetDpiForWindow(hWnd);
+        if (nDpi > 0)
+            return nDpi;
+    }
+    const HDC hDC = ::GetDC(hWnd);
+    const int nDpi = hDC != nullptr ? ::GetDeviceCaps(hDC, LOGPIXELSX) : 0;
+    if (hDC != nullptr)
+        ::ReleaseDC(hWnd, hDC);
+    return nDpi > 0 ? static_cast<UINT>(nDpi) : 96;
+}

@@ -905,6 +905,18 @@ void AnnouncePart(AtkObject* pPart)
     atk_object_notify_state_change(pPart, ATK_STATE_FOCUSED, TRUE);
 }
 
+// The picture takes the keyboard (its window became the active one, or the focus came to it
+// within the window): its focused part now has the focus, and is announced as a move of the
+// focus mark is, after the picture itself.
+gboolean OnPictureFocusIn(GtkWidget* pWidget, GdkEventFocus*, gpointer)
+{
+    AtkObject* pObject = gtk_widget_get_accessible(pWidget);
+    if (const PictureData* pData = PictureDataOf(pObject);
+        pData != nullptr && pData->pPart != nullptr)
+        AnnouncePart(pData->pPart);
+    return FALSE;
+}
+
 // The window goes; its object may outlive it in a reader's hands.
 void OnPictureDestroy(GtkWidget* pWidget, gpointer)
 {
@@ -1008,6 +1020,8 @@ void AfxSetAccessiblePicture(CWnd* pWnd, const std::wstring& strName,
         pData = new PictureData{nullptr, {}};
         g_object_set_qdata_full(G_OBJECT(pObject), PictureQuark(), pData, FreePictureData);
         g_signal_connect(pWidget, "destroy", G_CALLBACK(OnPictureDestroy), nullptr);
+        // After the toolkit's own handlers, which announce the window's drawing area.
+        g_signal_connect_after(pWidget, "focus-in-event", G_CALLBACK(OnPictureFocusIn), nullptr);
         atk_object_set_role(pObject, ATK_ROLE_PANEL);
     }
     const std::string strUtf8Name = wxString(strName.c_str()).utf8_string();

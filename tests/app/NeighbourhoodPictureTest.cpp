@@ -96,3 +96,51 @@ TEST(NeighbourhoodPicture, WithoutARouteNamesAreInTheTextColour)
                       centre.y - CNeighbourhoodPicture::CENTRE_RADIUS - 2);
     EXPECT_GT(Count(dc, label, COLOURS.crText), 5) << "the centre's name was not drawn";
 }
+
+TEST(NeighbourhoodPicture, SizesFollowTheDpi)
+{
+    struct Case
+    {
+        int nPixels;
+        UINT nDpi;
+        int nScaled;
+    };
+    // 100 %, 125 %, 150 %, 200 %, 300 %; no DPI known counts as 100 %.
+    const Case CASES[] = {{7, 96, 7},  {7, 120, 9}, {7, 144, 11},   {7, 192, 14}, {1, 120, 1},
+                          {1, 144, 2}, {3, 144, 5}, {70, 288, 210}, {5, 0, 5},    {-4, 144, -6}};
+    for (const Case& c : CASES)
+        EXPECT_EQ(CNeighbourhoodPicture::Scale(c.nPixels, c.nDpi), c.nScaled)
+            << c.nPixels << " at " << c.nDpi;
+
+    // Drawn at 200 %, the centre's dot is twice as wide and a map is hit twice as far away.
+    const SparseGraph graph = MakeGraph(3, {{0, 1}, {0, 2}});
+    const CRect rect(0, 0, 400, 400);
+    auto centreDotWidth = [&](UINT nDpi)
+    {
+        CNeighbourhoodPicture picture;
+        picture.SetDpi(nDpi);
+        picture.Build(graph, 0, 1);
+        CBufferDC dc(nullptr, rect.Width(), rect.Height());
+        picture.Draw(dc, rect, Name, -1, -1, COLOURS);
+        const CPoint centre = picture.PositionOf(0, rect);
+        int nWidth = 0;
+        for (int x = centre.x - 40; x <= centre.x + 40; ++x)
+            nWidth += Near(dc.GetPixel(x, centre.y), COLOURS.crText, 120);
+        return nWidth;
+    };
+    const int nAt100 = centreDotWidth(96);
+    const int nAt200 = centreDotWidth(192);
+    EXPECT_GE(nAt100, 2 * CNeighbourhoodPicture::CENTRE_RADIUS - 2);
+    EXPECT_LE(nAt100, 2 * CNeighbourhoodPicture::CENTRE_RADIUS + 2);
+    EXPECT_GE(nAt200, 2 * nAt100 - 3);
+    EXPECT_LE(nAt200, 2 * nAt100 + 3);
+
+    CNeighbourhoodPicture picture;
+    picture.Build(graph, 0, 1);
+    const CPoint map = picture.PositionOf(1, rect);
+    const CPoint beside(map.x + 12, map.y);
+    EXPECT_EQ(picture.HitTest(beside, rect), -1);
+    picture.SetDpi(192);
+    const CPoint mapAt200 = picture.PositionOf(1, rect);
+    EXPECT_EQ(picture.HitTest(CPoint(mapAt200.x + 12, mapAt200.y), rect), 1);
+}

@@ -3,8 +3,9 @@
 
 Usage: neighbourhood_a11y_check.py FIXTURE. Needs what a11y_check.py needs, and xdotool. Starts
 FIXTURE --neighbourhood (the dialog of a11y_check.py with the view open around Birch, which
-Birch's connections to Cedar and Dune surround), gives the view the keyboard, reads the view's
-name and its focused map, chooses Dune in From as a reader would and hears the view's new focused
+Birch's connections to Cedar and Dune surround), gives the view the keyboard, reads the view's name
+and its focused map, hears that map announced when the view becomes the active window again after
+the editor's dialog, chooses Dune in From as a reader would and hears the view's new focused
 map announced, then presses Exit; the fixture must end with status 0.
 """
 import subprocess
@@ -38,6 +39,20 @@ def main():
                                 capture_output=True, text=True, timeout=TIMEOUT).stdout.split()[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=TIMEOUT)
         part = wait_for("the focused map", lambda: focused_child(view))
+        # The view becoming the active window again, after the editor's dialog was, announces
+        # its focused map.
+        others = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(fixture.pid)],
+                                check=True, capture_output=True, text=True,
+                                timeout=TIMEOUT).stdout.split()
+        editor = [w for w in others if w != window]
+        if not editor:
+            fail("no window of the editor besides the view")
+        subprocess.run(["xdotool", "windowfocus", "--sync", editor[0]], check=True,
+                       timeout=TIMEOUT)
+        del heard[:]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=TIMEOUT)
+        wait_for("the focused map announced when the view became active again",
+                 lambda: True if "Birch, centre, 2 connections" in heard else None)
         if part.getRole() != pyatspi.ROLE_LIST_ITEM:
             fail("the focused map reads as a %s" % part.getRoleName())
         if part.name != "Birch, centre, 2 connections":
