@@ -52,7 +52,7 @@ BOOL CFindMapDlg::Open()
 {
     if (IsOpen())
     {
-        m_edText.SetFocus();
+        FocusText();
         return TRUE;
     }
     if (!Create(IDD, m_pEditor))
@@ -76,6 +76,8 @@ BOOL CFindMapDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_edText.SubclassDlgItem(IDC_FIND_TEXT, this);
     m_stCount.SubclassDlgItem(IDC_FIND_COUNT, this);
+    // Readers hear the count as it follows the typing, without leaving the text field.
+    m_stCount.SetLiveSetting(LiveSetting::Polite);
     m_lvMaps.SubclassDlgItem(IDC_FIND_MAPS, this);
 
     m_lvMaps.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -182,6 +184,12 @@ void CFindMapDlg::SelectRow(int nRow)
     m_lvMaps.EnsureVisible(nRow, FALSE);
 }
 
+void CFindMapDlg::FocusText()
+{
+    m_edText.SetFocus();
+    m_edText.SetSel(0, -1);
+}
+
 void CFindMapDlg::MoveSelection(MapListKey key)
 {
     const int nCount = static_cast<int>(m_matches.size());
@@ -241,7 +249,7 @@ BOOL CFindMapDlg::PreTranslateMessage(MSG* pMsg)
         // The editor's key for the dialog brings the focus back to the text.
         if (nKey == 'F' && !bShift)
         {
-            m_edText.SetFocus();
+            FocusText();
             return TRUE;
         }
         return CDialog::PreTranslateMessage(pMsg);

@@ -65,14 +65,16 @@ private:
     void Choose(bool bTo);
     void MoveSelection(MapListKey key);
     void SelectRow(int nRow);
+    // Gives the text field the focus with its text selected, to be typed over.
+    void FocusText();
     // Takes the finder's newest result, if any, and shows it.
     void ShowResult();
     void SetNames();
     void MapCell(int nRow, int nSubItem, std::wstring& strText) const;
 
     CEditorDlg* m_pEditor;
-    CWnd m_edText;
-    CWnd m_stCount;
+    CEdit m_edText;
+    CStatic m_stCount;
     CListCtrl m_lvMaps;
     // Held by the window's side only: work the search thread posted finds it gone once the
     // dialog object is.

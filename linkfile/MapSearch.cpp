@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -25,7 +26,7 @@ std::string_view UpToZero(std::string_view bytes)
 
 // Letters and digits make words; so does every character outside the punctuation and spaces
 // below, which keeps scripts without spaces in one word.
-bool IsWordCharacter(char32_t cp)
+constexpr bool IsWordCharacter(char32_t cp)
 {
     if (cp < 0x80)
         return (cp >= U'0' && cp <= U'9') || (cp >= U'a' && cp <= U'z') ||
@@ -38,6 +39,15 @@ bool IsWordCharacter(char32_t cp)
              (cp >= 0xFF1A && cp <= 0xFF20) || (cp >= 0xFF3B && cp <= 0xFF40) ||
              (cp >= 0xFF5B && cp <= 0xFF65) || cp == REPLACEMENT_CHARACTER);
 }
+
+// Whether each ASCII byte makes words, looked up rather than worked out for every match.
+constexpr std::array<bool, 0x80> ASCII_WORD_CHARACTERS = []
+{
+    std::array<bool, 0x80> table{};
+    for (char32_t c = 0; c < 0x80; ++c)
+        table[c] = IsWordCharacter(c);
+    return table;
+}();
 
 // Whether a word starts at byte nAt of a well-formed name.
 bool StartsWord(std::string_view name, std::size_t nAt)
@@ -146,10 +156,25 @@ int MapIndexOfText(std::string_view text, int nMaps)
 
 namespace
 {
-// The matches of one stretch of maps, by rank, each rank in index order.
+// A map's rank so far, or none: the ranks in order of precedence, so the better of two is the
+// least.
+constexpr std::uint8_t NO_MATCH = 4;
+
+// The matches of one stretch of maps, by rank, each rank in index order. Room for every map of
+// the stretch is taken for each rank at once, untouched until written, so that a text most names
+// hold neither grows nor copies a table on the way.
 struct RankedMaps
 {
-    std::array<std::vector<std::int32_t>, 4> ranks;
+    explicit RankedMaps(std::size_t nMaps)
+        : pRoom(std::make_unique_for_overwrite<std::int32_t[]>(4 * nMaps))
+    {
+        for (std::size_t r = 0; r < 4; ++r)
+            ranks[r] = pRoom.get() + r * nMaps;
+    }
+
+    std::unique_ptr<std::int32_t[]> pRoom;
+    std::array<std::int32_t*, 4> ranks{};
+    std::array<std::size_t, 4> counts{};
     bool bCancelled = false;
 };
 
@@ -165,6 +190,20 @@ ByteMask BitsFrom(std::size_t nBit)
     return nBit >= BLOCK_BYTES ? 0 : ~ByteMask{0} << nBit;
 }
 
+// The bits of the bytes up to and with nBit.
+ByteMask BitsTo(unsigned nBit)
+{
+    return (ByteMask{2} << nBit) - 1;
+}
+
+// What the scan knows of the bytes of one block, beyond where the text may start.
+struct BlockShape
+{
+    ByteMask zeros;    // the ends of names
+    ByteMask nonWord;  // ASCII bytes that make no words, zero included
+    ByteMask nonASCII; // bytes of longer characters
+};
+
 #if defined(__SSE2__)
 ByteMask EqualBytes(const char* p, __m128i needle)
 {
@@ -178,15 +217,75 @@ ByteMask EqualBytes(const char* p, __m128i needle)
     }
     return mask;
 }
+
+// The bytes of [cLow, cLow + nSpan], unsigned.
+__m128i InRange(__m128i bytes, char cLow, char nSpan)
+{
+    const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(cLow));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(nSpan)), offset);
+}
 #endif
 
-// Where in one block of the names a match may start: the text's first and last bytes in place.
-// For a block whose last candidate's last byte is still inside the buffer.
-ByteMask WholeBlock(const char* p, char cFirst, char cLast, std::size_t nLastAt)
+ByteMask ZeroBytes(const char* p)
 {
 #if defined(__SSE2__)
-    const ByteMask first = EqualBytes(p, _mm_set1_epi8(cFirst));
-    return nLastAt == 0 ? first : first & EqualBytes(p + nLastAt, _mm_set1_epi8(cLast));
+    return EqualBytes(p, _mm_setzero_si128());
+#else
+    ByteMask zeros = 0;
+    for (std::size_t k = 0; k < BLOCK_BYTES; ++k)
+        zeros |= ByteMask{p[k] == '\0'} << k;
+    return zeros;
+#endif
+}
+
+void ShapeOfBytes(const char* p, std::size_t nBytes, BlockShape& shape)
+{
+    shape.nonWord = 0;
+    shape.nonASCII = 0;
+    for (std::size_t k = 0; k < std::min(nBytes, BLOCK_BYTES); ++k)
+    {
+        const auto c = static_cast<unsigned char>(p[k]);
+        shape.nonWord |= ByteMask{c < 0x80 && !ASCII_WORD_CHARACTERS[c]} << k;
+        shape.nonASCII |= ByteMask{c >= 0x80} << k;
+    }
+}
+
+// The shape of a whole block, the zeros aside.
+void ShapeOfBlock(const char* p, BlockShape& shape)
+{
+#if defined(__SSE2__)
+    shape.nonWord = 0;
+    shape.nonASCII = 0;
+    for (std::size_t k = 0; k < BLOCK_BYTES / 16; ++k)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i word = _mm_or_si128(
+            _mm_or_si128(InRange(bytes, '0', 9), InRange(bytes, 'a', 25)), InRange(bytes, 'A', 25));
+        const auto high = static_cast<std::uint16_t>(_mm_movemask_epi8(bytes));
+        const auto words = static_cast<std::uint16_t>(_mm_movemask_epi8(word));
+        shape.nonWord |= ByteMask{static_cast<std::uint16_t>(~(words | high))} << (16 * k);
+        shape.nonASCII |= ByteMask{high} << (16 * k);
+    }
+#else
+    ShapeOfBytes(p, BLOCK_BYTES, shape);
+#endif
+}
+
+// Where in one block of the names a match may start: the text's first and last bytes in place,
+// and its second. For a block whose last candidate's last byte is still inside the buffer.
+ByteMask WholeBlock(const char* p, std::string_view text)
+{
+    const char cFirst = text.front();
+    const char cLast = text.back();
+    const std::size_t nLastAt = text.size() - 1;
+#if defined(__SSE2__)
+    ByteMask candidates = EqualBytes(p, _mm_set1_epi8(cFirst));
+    if (nLastAt > 0)
+        candidates &= EqualBytes(p + nLastAt, _mm_set1_epi8(cLast));
+    // Most candidates of a longer text go here, without a comparison each.
+    if (nLastAt > 1)
+        candidates &= EqualBytes(p + 1, _mm_set1_epi8(text[1]));
+    return candidates;
 #else
     ByteMask candidates = 0;
     for (std::size_t k = 0; k < BLOCK_BYTES; ++k)
@@ -211,41 +310,29 @@ bool MiddleMatches(const char* p, std::string_view text)
     return text.size() <= 2 || std::memcmp(p + 1, text.data() + 1, text.size() - 2) == 0;
 }
 
-// The rank of map nMap, whose name holds the first verified candidate of a block. Its other
-// matches are mostly among the block's candidates; only a name that runs past the block is
-// searched again.
-MapMatch RankInBlock(const MapSearchIndex& index, std::string_view text, int nMap,
-                     std::size_t nBlock, ByteMask candidates)
+// The rank of a name by what its matches in a block are: (any match) + 2 (one starts a word) +
+// 4 (one starts the name) + 8 (the name is the text).
+constexpr std::array<std::uint8_t, 16> RANK_OF_SHAPE = []
 {
-    const std::string_view all = index.Text();
-    const std::string_view name = index.Folded(nMap);
-    const auto nStart = static_cast<std::size_t>(name.data() - all.data());
-    std::size_t nAt = nBlock + static_cast<std::size_t>(std::countr_zero(candidates)) - nStart;
-    if (nAt == 0)
-        return name.size() == text.size() ? MapMatch::Equal : MapMatch::Start;
-    for (;;)
+    std::array<std::uint8_t, 16> ranks{};
+    for (unsigned nShape = 0; nShape < 16; ++nShape)
     {
-        if (StartsWord(name, nAt))
-            return MapMatch::WordStart;
-        do
-        {
-            candidates &= candidates - 1;
-            if (candidates == 0)
-            {
-                const std::size_t nPast = nBlock + BLOCK_BYTES - nStart;
-                return nPast < name.size() ? RankMatch(name, text, FindFrom(name, text, nPast))
-                                           : MapMatch::Inside;
-            }
-            nAt = nBlock + static_cast<std::size_t>(std::countr_zero(candidates)) - nStart;
-            if (nAt >= name.size())
-                return MapMatch::Inside;
-        } while (!MiddleMatches(name.data() + nAt, text));
+        MapMatch match = MapMatch::Inside;
+        if ((nShape & 8) != 0)
+            match = MapMatch::Equal;
+        else if ((nShape & 4) != 0)
+            match = MapMatch::Start;
+        else if ((nShape & 2) != 0)
+            match = MapMatch::WordStart;
+        ranks[nShape] = (nShape & 1) != 0 ? static_cast<std::uint8_t>(match) : NO_MATCH;
     }
-}
+    return ranks;
+}();
 
-// Ranks the maps from nFirstMap whose names fill bytes [nBegin, nEnd) of the index's text. A
-// block's bits find the text's likely starts without a step per byte; the map of a match is
-// found by walking the name ends forward, and the rest of its name is skipped.
+// Ranks the maps from nFirstMap whose names fill bytes [nBegin, nEnd) of the index's text, every
+// map of them in turn. A block's bits give the text's starts, the ends of names and the bytes
+// that begin words without a step per byte; each name of a block with a match is ranked from
+// them, one that runs on into the next block carrying its rank so far.
 void ScanNames(const MapSearchIndex& index, std::string_view text, int nIndexMatch,
                std::size_t nBegin, std::size_t nEnd, int nFirstMap,
                const std::atomic<bool>* pCancel, RankedMaps& out)
@@ -254,43 +341,111 @@ void ScanNames(const MapSearchIndex& index, std::string_view text, int nIndexMat
     const std::size_t nLastAt = text.size() - 1;
     const char cFirst = text.front();
     const char cLast = text.back();
-    int nMap = nFirstMap;       // no match before its name
-    std::size_t nNext = nBegin; // bytes before it are in names already ranked
+    int nMap = nFirstMap;             // the map whose name holds byte nCounted
+    std::size_t nCounted = nBegin;    // the names before it are ranked
+    std::uint8_t nCarried = NO_MATCH; // map nMap's rank from the blocks before
     std::size_t nBlocks = 0;
+    // Where each rank's next match goes; a map without a match goes to a place of its own that
+    // is never read, which spares a guess whether it matched.
+    std::int32_t nUnmatched = 0;
+    std::array<std::int32_t*, 5> next = {out.ranks[0], out.ranks[1], out.ranks[2], out.ranks[3],
+                                         &nUnmatched};
+    const auto add = [&](std::uint8_t nRank)
+    {
+        nRank = nMap == nIndexMatch ? NO_MATCH : nRank;
+        *next[nRank] = nMap;
+        next[nRank] += nRank != NO_MATCH;
+        ++nMap;
+        nCarried = NO_MATCH;
+    };
     for (std::size_t nBlock = nBegin; nBlock < nEnd; nBlock += BLOCK_BYTES)
     {
         if (pCancel != nullptr && nBlocks++ % CANCEL_CHECK_BLOCKS == 0 &&
             pCancel->load(std::memory_order_relaxed))
         {
             out.bCancelled = true;
-            return;
+            break;
         }
+        const char* const p = all.data() + nBlock;
         const std::size_t nLeft = all.size() - nBlock;
-        ByteMask candidates = nLeft >= BLOCK_BYTES + nLastAt
-                                  ? WholeBlock(all.data() + nBlock, cFirst, cLast, nLastAt)
-                                  : LastBlock(all.data() + nBlock, nLeft, cFirst, cLast, nLastAt);
-        candidates &= ~BitsFrom(nEnd - nBlock);
-        if (nNext > nBlock)
-            candidates &= BitsFrom(nNext - nBlock);
-        while (candidates != 0)
-        {
-            const std::size_t nAt = nBlock + static_cast<std::size_t>(std::countr_zero(candidates));
-            if (!MiddleMatches(all.data() + nAt, text))
+        const bool bWhole = nLeft >= BLOCK_BYTES + nLastAt;
+        const ByteMask inShare = ~BitsFrom(nEnd - nBlock);
+        ByteMask candidates =
+            (bWhole ? WholeBlock(p, text) : LastBlock(p, nLeft, cFirst, cLast, nLastAt)) & inShare;
+        if (text.size() > 2)
+            for (ByteMask unchecked = candidates; unchecked != 0; unchecked &= unchecked - 1)
             {
-                candidates &= candidates - 1;
-                continue;
+                const auto nBit = static_cast<unsigned>(std::countr_zero(unchecked));
+                if (!MiddleMatches(p + nBit, text))
+                    candidates &= ~(ByteMask{1} << nBit);
             }
-            // No match spans two names, as the text holds no zero byte.
-            while (index.End(nMap) < nAt)
+        // A block without a match is passed over; the names are counted again from the next
+        // block that has one.
+        if (candidates == 0)
+            continue;
+        if (nCounted != nBlock)
+        {
+            if (nCarried != NO_MATCH && index.End(nMap) < nBlock)
+                add(nCarried);
+            // Mostly a few names on: a walk is quicker than a search.
+            while (index.End(nMap) < nBlock)
                 ++nMap;
-            if (nMap != nIndexMatch)
-                out.ranks[static_cast<std::size_t>(
-                              RankInBlock(index, text, nMap, nBlock, candidates))]
-                    .push_back(nMap);
-            nNext = index.End(nMap) + 1;
-            candidates &= BitsFrom(nNext - nBlock);
         }
+        nCounted = nBlock + BLOCK_BYTES;
+        BlockShape shape{};
+        if (bWhole)
+            shape.zeros = ZeroBytes(p);
+        else
+            for (std::size_t k = 0; k < std::min(nLeft, BLOCK_BYTES); ++k)
+                shape.zeros |= ByteMask{p[k] == '\0'} << k;
+        shape.zeros &= inShare;
+        if (bWhole)
+            ShapeOfBlock(p, shape);
+        else
+            ShapeOfBytes(p, nLeft, shape);
+        // The byte before each, the one before the block included (none before the first name).
+        const auto cBefore = static_cast<unsigned char>(nBlock > 0 ? p[-1] : '\0');
+        const ByteMask startsName = shape.zeros << 1 | ByteMask{cBefore == 0};
+        ByteMask startsWord =
+            shape.nonWord << 1 | ByteMask{cBefore < 0x80 && !ASCII_WORD_CHARACTERS[cBefore]};
+        // After a longer character the character itself tells.
+        for (ByteMask after = candidates & (shape.nonASCII << 1 | ByteMask{cBefore >= 0x80});
+             after != 0; after &= after - 1)
+        {
+            const auto nBit = static_cast<unsigned>(std::countr_zero(after));
+            if (StartsWord(all, nBlock + nBit))
+                startsWord |= ByteMask{1} << nBit;
+        }
+        const auto rankOf = [&](ByteMask matches)
+        {
+            const ByteMask atStart = matches & startsName;
+            // No match spans two names, as the text holds no zero byte: the name is the text
+            // when a zero follows the match at its start. Read whether or not there is one, as
+            // a guess would be wrong too often.
+            const std::size_t nAfter =
+                atStart != 0
+                    ? nBlock + static_cast<std::size_t>(std::countr_zero(atStart)) + text.size()
+                    : nBlock;
+            const bool bStart = atStart != 0;
+            const unsigned nShape = (matches != 0 ? 1U : 0U) |
+                                    ((matches & startsWord) != 0 ? 2U : 0U) | (bStart ? 4U : 0U) |
+                                    ((bStart & (all[nAfter] == '\0')) ? 8U : 0U);
+            return RANK_OF_SHAPE[nShape];
+        };
+        ByteMask rest = ~ByteMask{0}; // the bytes of names that have not ended yet
+        for (ByteMask ends = shape.zeros; ends != 0; ends &= ends - 1)
+        {
+            const ByteMask name = rest & BitsTo(static_cast<unsigned>(std::countr_zero(ends)));
+            add(std::min(nCarried, rankOf(candidates & name)));
+            rest &= ~name;
+        }
+        nCarried = std::min(nCarried, rankOf(candidates & rest));
     }
+    // The last name with a match may end in a block without one.
+    if (nCarried != NO_MATCH && !out.bCancelled)
+        add(nCarried);
+    for (std::size_t r = 0; r < 4; ++r)
+        out.counts[r] = static_cast<std::size_t>(next[r] - out.ranks[r]);
 }
 } // namespace
 
@@ -312,11 +467,14 @@ MapSearchResult FindMaps(const MapSearchIndex& index, std::string_view text,
     }
     // Each share ranks a half of the maps; the second half's matches follow the first's in every
     // rank, which keeps index order within it.
-    std::array<RankedMaps, 2> shares;
     const std::size_t nTextBytes = index.Text().size();
-    if (nMaps > 1 && WorthASecondThread(SideJob::SearchNames, static_cast<std::size_t>(nMaps)))
+    const bool bSplit =
+        nMaps > 1 && WorthASecondThread(SideJob::SearchNames, static_cast<std::size_t>(nMaps));
+    const int nMid = bSplit ? nMaps / 2 : nMaps;
+    std::array<RankedMaps, 2> shares = {RankedMaps(static_cast<std::size_t>(nMid)),
+                                        RankedMaps(static_cast<std::size_t>(nMaps - nMid))};
+    if (bSplit)
     {
-        const int nMid = nMaps / 2;
         const auto nMidByte =
             static_cast<std::size_t>(index.Folded(nMid).data() - index.Text().data());
         RunSideBySide(
@@ -335,13 +493,13 @@ MapSearchResult FindMaps(const MapSearchIndex& index, std::string_view text,
     }
     std::size_t nTotal = nIndexMatch >= 0 ? 1 : 0;
     for (const RankedMaps& share : shares)
-        for (const auto& rank : share.ranks)
-            nTotal += rank.size();
+        for (const std::size_t nCount : share.counts)
+            nTotal += nCount;
     result.maps.reserve(nTotal);
     for (std::size_t r = 0; r < 4; ++r)
     {
         for (const RankedMaps& share : shares)
-            result.maps.insert(result.maps.end(), share.ranks[r].begin(), share.ranks[r].end());
+            result.maps.insert(result.maps.end(), share.ranks[r], share.ranks[r] + share.counts[r]);
         if (r == static_cast<std::size_t>(MapMatch::Equal) && nIndexMatch >= 0)
             result.maps.insert(
                 std::lower_bound(result.maps.begin(), result.maps.end(), nIndexMatch), nIndexMatch);

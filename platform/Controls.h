@@ -41,6 +41,30 @@ public:
     const CMapListItems* GetItems() const;
 };
 
+class CEdit : public CWnd
+{
+public:
+    // Selects characters [nStartChar, nEndChar) of the text; (0, -1) selects all of it.
+    void SetSel(int nStartChar, int nEndChar);
+};
+
+// How screen readers treat a new text of a label, as UI Automation's LiveSetting names it: Off
+// says nothing unless asked, Polite speaks it once the reader is quiet, Assertive at once.
+enum class LiveSetting
+{
+    Off = 0,
+    Polite = 1,
+    Assertive = 2,
+};
+
+class CStatic : public CWnd
+{
+public:
+    // Makes the label a live region: from now on every text SetWindowText gives it is announced
+    // to screen readers as the setting says, wherever the keyboard focus is.
+    void SetLiveSetting(LiveSetting setting);
+};
+
 // Writes the text of one cell of a virtual list into strText.
 using ListCellSource = std::function<void(int nItem, int nSubItem, std::wstring& strText)>;
 

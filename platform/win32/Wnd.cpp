@@ -29,6 +29,8 @@ struct WindowRecord
     bool bLayerDialog = false;
     bool bEnded = false;
     int nResult = IDCANCEL;
+    // A label made a live region: each new text is announced.
+    LiveSetting live = LiveSetting::Off;
 };
 
 std::unordered_map<HWND, WindowRecord>& Records()
@@ -87,6 +89,16 @@ bool IsComboBox(HWND hWnd)
     return ::lstrcmpiW(szClass, WC_COMBOBOXW) == 0;
 }
 
+// The system's annotation service, null where it is missing (older systems, Wine).
+IAccPropServices* AnnotationService()
+{
+    IAccPropServices* pServices = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IAccPropServices, reinterpret_cast<void**>(&pServices))))
+        return nullptr;
+    return pServices;
+}
+
 // Names the controls that have no label of their own for screen readers. The map lists name
 // themselves; the others are named through the system's annotation service, and go unnamed where
 // it is missing (older systems, Wine).
@@ -98,9 +110,8 @@ void AnnotateAccessibleNames(HWND hDlg, const DialogTemplate& dialogTemplate)
         if (pList != nullptr && item.pszAccessibleName != nullptr)
             pList->SetAccessibleName(item.pszAccessibleName);
     }
-    IAccPropServices* pServices = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IAccPropServices, reinterpret_cast<void**>(&pServices))))
+    IAccPropServices* pServices = AnnotationService();
+    if (pServices == nullptr)
         return;
     for (const DialogItemTemplate& item : dialogTemplate.items)
     {
@@ -113,6 +124,31 @@ void AnnotateAccessibleNames(HWND hDlg, const DialogTemplate& dialogTemplate)
     pServices->Release();
 }
 
+// UI Automation's LiveSetting, which the system's annotation service takes for a window that has
+// no provider of its own (oleacc.h of newer systems names it LiveSetting_Property_GUID).
+constexpr GUID LIVE_SETTING_PROPERTY = {
+    0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+
+// Where the service is missing (older systems, Wine) the label goes unmarked; the events that
+// announce its texts are raised all the same.
+void AnnotateLiveSetting(HWND hWnd, LiveSetting setting)
+{
+    IAccPropServices* pServices = AnnotationService();
+    if (pServices == nullptr)
+        return;
+    MSAAPROPID idProp = LIVE_SETTING_PROPERTY;
+    if (setting == LiveSetting::Off)
+        pServices->ClearHwndProps(hWnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &idProp, 1);
+    else
+    {
+        VARIANT value{};
+        value.vt = VT_I4;
+        value.lVal = static_cast<LONG>(setting);
+        pServices->SetHwndProp(hWnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, idProp, value);
+    }
+    pServices->Release();
+}
+
 void ForgetChildren(HWND hDlg)
 {
     for (HWND hChild = ::GetWindow(hDlg, GW_CHILD); hChild != nullptr;
@@ -120,6 +156,10 @@ void ForgetChildren(HWND hDlg)
     {
         if (IsListView(hChild))
             AfxDestroyListStore(hChild);
+        // The service keeps what it was told of a window until told otherwise.
+        if (const WindowRecord* pRecord = FindRecord(hChild);
+            pRecord != nullptr && pRecord->live != LiveSetting::Off)
+            AnnotateLiveSetting(hChild, LiveSetting::Off);
         AfxForgetWindow(hChild);
     }
 }
@@ -399,8 +439,28 @@ std::wstring CWnd::GetWindowText() const
 
 void CWnd::SetWindowText(LPCTSTR lpszString)
 {
+    if (m_hWnd == nullptr)
+        return;
+    ::SetWindowTextW(m_hWnd, lpszString);
+    if (const WindowRecord* pRecord = FindRecord(m_hWnd);
+        pRecord != nullptr && pRecord->live != LiveSetting::Off)
+        ::NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void CEdit::SetSel(int nStartChar, int nEndChar)
+{
     if (m_hWnd != nullptr)
-        ::SetWindowTextW(m_hWnd, lpszString);
+        ::SendMessageW(m_hWnd, EM_SETSEL, static_cast<WPARAM>(nStartChar),
+                       static_cast<LPARAM>(nEndChar));
+}
+
+void CStatic::SetLiveSetting(LiveSetting setting)
+{
+    WindowRecord* pRecord = FindRecord(m_hWnd);
+    if (pRecord == nullptr || pRecord->live == setting)
+        return;
+    pRecord->live = setting;
+    AnnotateLiveSetting(m_hWnd, setting);
 }
 
 CWnd* CWnd::SetFocus()

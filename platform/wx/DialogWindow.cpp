@@ -326,27 +326,50 @@ void CDialogWindow::RunQueued()
     }
 }
 
+namespace
+{
+// Whether a control's label marks the key as its mnemonic ("&Find:" marks F).
+bool HasMnemonic(const wxWindow* pWindow, int nKeyCode)
+{
+    const wxString strLabel = pWindow->GetLabel();
+    for (size_t i = 0; i + 1 < strLabel.length(); ++i)
+    {
+        if (strLabel[i] != '&')
+            continue;
+        if (strLabel[i + 1] == '&')
+        {
+            ++i;
+            continue;
+        }
+        return nKeyCode < 0x80 && wxToupper(strLabel[i + 1]) == wxToupper(nKeyCode);
+    }
+    return false;
+}
+} // namespace
+
 AfxWindow* CDialogWindow::MnemonicButton(int nKeyCode)
 {
     for (const auto& pChild : m_children)
     {
-        if (pChild->kind != AfxWindow::Kind::Button || !pChild->pWindow->IsShown() ||
-            !pChild->pWindow->IsEnabled())
-            continue;
-        const wxString strLabel = pChild->pWindow->GetLabel();
-        for (size_t i = 0; i + 1 < strLabel.length(); ++i)
-        {
-            if (strLabel[i] != '&')
-                continue;
-            if (strLabel[i + 1] == '&')
-            {
-                ++i;
-                continue;
-            }
-            if (nKeyCode < 0x80 && wxToupper(strLabel[i + 1]) == wxToupper(nKeyCode))
-                return pChild.get();
-            break;
-        }
+        if (pChild->kind == AfxWindow::Kind::Button && pChild->pWindow->IsShown() &&
+            pChild->pWindow->IsEnabled() && HasMnemonic(pChild->pWindow, nKeyCode))
+            return pChild.get();
+    }
+    return nullptr;
+}
+
+AfxWindow* CDialogWindow::MnemonicLabelTarget(int nKeyCode)
+{
+    // As the system's dialogs do: the first control after the label that takes the focus.
+    bool bAfterLabel = false;
+    for (const auto& pChild : m_children)
+    {
+        if (pChild->kind == AfxWindow::Kind::Static && !bAfterLabel)
+            bAfterLabel = pChild->pWindow->IsShown() && HasMnemonic(pChild->pWindow, nKeyCode);
+        else if (bAfterLabel && pChild->kind != AfxWindow::Kind::Static &&
+                 pChild->kind != AfxWindow::Kind::GroupBox && pChild->pWindow->IsShown() &&
+                 pChild->pWindow->IsEnabled())
+            return pChild.get();
     }
     return nullptr;
 }
@@ -456,6 +479,11 @@ void CDialogWindow::OnCharHook(wxKeyEvent& event)
     {
         if (const AfxWindow* pButton = MnemonicButton(nKey))
             nCommand = pButton->nID;
+        else if (AfxWindow* pTarget = MnemonicLabelTarget(nKey))
+        {
+            pTarget->pWindow->SetFocus();
+            return;
+        }
     }
     else if (!event.HasAnyModifiers() && (bEnter || nKey == WXK_SPACE || nKey == WXK_NUMPAD_SPACE))
     {

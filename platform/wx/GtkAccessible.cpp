@@ -426,6 +426,64 @@ void MakeComboAccessible(CMapComboBox* pCombo, const wxString& strName)
     atk_object_set_role(pObject, ATK_ROLE_COMBO_BOX);
 }
 
+// Live regions ------------------------------------------------------------------------------
+// A label whose text changes as the user works (a count of matches): the toolkit's object, moved
+// to a kind that carries the attributes a reader looks for in a live region, as web pages expose
+// theirs. The label's own text-changed and name-changed signals then are the announcements.
+
+GQuark LiveQuark()
+{
+    static const GQuark s_quark = g_quark_from_static_string("quillmere-live");
+    return s_quark;
+}
+
+const char* LiveWord(LiveSetting setting)
+{
+    switch (setting)
+    {
+    case LiveSetting::Polite:
+        return "polite";
+    case LiveSetting::Assertive:
+        return "assertive";
+    case LiveSetting::Off:
+        break;
+    }
+    return "off";
+}
+
+AtkAttributeSet* AddAttribute(AtkAttributeSet* pSet, const char* pszName, const char* pszValue)
+{
+    auto* pAttribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    pAttribute->name = g_strdup(pszName);
+    pAttribute->value = g_strdup(pszValue);
+    return g_slist_prepend(pSet, pAttribute);
+}
+
+AtkAttributeSet* LiveGetAttributes(AtkObject* pObject)
+{
+    AtkObjectClass* pParent = ParentClassOf(pObject);
+    AtkAttributeSet* pSet =
+        pParent->get_attributes != nullptr ? pParent->get_attributes(pObject) : nullptr;
+    // Stored one up, so that an object made live and then turned off keeps its kind.
+    const int nStored = GPOINTER_TO_INT(g_object_get_qdata(G_OBJECT(pObject), LiveQuark()));
+    const auto setting = static_cast<LiveSetting>(nStored - 1);
+    if (nStored == 0 || setting == LiveSetting::Off)
+        return pSet;
+    // The label is the region itself, and read whole whatever part of it changed.
+    for (const char* pszName : {"live", "container-live"})
+        pSet = AddAttribute(pSet, pszName, LiveWord(setting));
+    for (const char* pszName : {"atomic", "container-atomic"})
+        pSet = AddAttribute(pSet, pszName, "true");
+    for (const char* pszName : {"relevant", "container-relevant"})
+        pSet = AddAttribute(pSet, pszName, "additions text");
+    return pSet;
+}
+
+void LiveClassInit(gpointer pClass, gpointer)
+{
+    ATK_OBJECT_CLASS(pClass)->get_attributes = LiveGetAttributes;
+}
+
 // The virtual list --------------------------------------------------------------------------
 // The toolkit's object of the widget that takes the list's keys, moved to a kind that is a table
 // whose cells are made only when a reader asks for them, as the map lists' items are.
@@ -982,6 +1040,19 @@ void AfxAccessibleDetach(CMapComboBox* pCombo)
     ForgetItems(pList);
     pList->pCombo = nullptr;
     pData->pCombo = nullptr;
+}
+
+void AfxAccessibleSetLive(wxWindow* pWindow, LiveSetting setting)
+{
+    GtkWidget* pWidget = pWindow != nullptr ? pWindow->m_widget : nullptr;
+    if (pWidget == nullptr)
+        return;
+    AtkObject* pObject = gtk_widget_get_accessible(pWidget);
+    if (g_object_get_qdata(G_OBJECT(pObject), LiveQuark()) == nullptr)
+        MoveToType(pObject, DerivedAccessibleType(G_OBJECT_TYPE(pObject), "QuillmereLive",
+                                                  LiveClassInit, false));
+    g_object_set_qdata(G_OBJECT(pObject), LiveQuark(),
+                       GINT_TO_POINTER(static_cast<int>(setting) + 1));
 }
 
 void AfxSetAccessiblePicture(CWnd* pWnd, const std::wstring& strName,

@@ -108,6 +108,8 @@ private:
     void RunQueued();
     // The enabled button whose label marks this key as its mnemonic, or null.
     AfxWindow* MnemonicButton(int nKeyCode);
+    // The control after the label whose mnemonic the key is, which takes the focus.
+    AfxWindow* MnemonicLabelTarget(int nKeyCode);
     void OnButton(wxCommandEvent& event);
     void OnComboBox(wxCommandEvent& event);
     void OnText(wxCommandEvent& event);
@@ -309,6 +311,8 @@ void AfxAccessibleListSelectionChanged(CVirtualListView* pList);
 // The virtual list goes away; its accessible object may outlive it and answers nothing more.
 void AfxAccessibleListDetach(CVirtualListView* pList);
 void AfxAccessibleDescribe(wxWindow* pWindow, const wxString& strName, AccessibleRole role);
+// A label's accessible object says it is a live region, whose changes readers announce.
+void AfxAccessibleSetLive(wxWindow* pWindow, LiveSetting setting);
 // A map list's accessible object announces the map now chosen (nPrevious the one before).
 void AfxAccessibleSelectionChanged(CMapComboBox* pCombo, int nPrevious);
 // The names of a map list changed: items made for readers before name nothing any more.

@@ -271,6 +271,24 @@ void CWnd::SetWindowText(LPCTSTR lpszString)
         m_hWnd->pWindow->SetLabel(lpszString);
 }
 
+void CEdit::SetSel(int nStartChar, int nEndChar)
+{
+    if (m_hWnd == nullptr || m_hWnd->kind != AfxWindow::Kind::Edit)
+        return;
+    auto* pText = static_cast<wxTextCtrl*>(m_hWnd->pWindow);
+    if (nEndChar < 0)
+        pText->SelectAll();
+    else
+        pText->SetSelection(nStartChar, nEndChar);
+}
+
+void CStatic::SetLiveSetting(LiveSetting setting)
+{
+    // The toolkit's label announces its own text changes; readers need to know they matter.
+    if (m_hWnd != nullptr && m_hWnd->kind == AfxWindow::Kind::Static)
+        AfxAccessibleSetLive(m_hWnd->pWindow, setting);
+}
+
 CWnd* CWnd::SetFocus()
 {
     CWnd* pPrevious = GetFocus();

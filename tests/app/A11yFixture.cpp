@@ -1,6 +1,7 @@
 // The main dialog with a few maps and the connections of one, run modally for the accessibility
 // checks (a11y_check.py; neighbourhood_a11y_check.py with --neighbourhood, which opens the
-// neighbourhood view once the dialog is up) to read through the desktop's accessibility bus.
+// neighbourhood view once the dialog is up; find_map_a11y_check.py with --find, which opens Find
+// map) to read through the desktop's accessibility bus.
 #include "EditorProbe.h"
 #include "platform/WinApp.h"
 
@@ -12,6 +13,7 @@ class CFilledDlg : public CEditorDlg
 {
 public:
     bool m_bOpenView = false;
+    bool m_bOpenFind = false;
 
 protected:
     BOOL OnInitDialog() override
@@ -32,6 +34,8 @@ protected:
         SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FROM, CBN_SELCHANGE), 0);
         if (m_bOpenView)
             PostMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_NEIGHBOURHOOD, 0), 0);
+        if (m_bOpenFind)
+            PostMessage(WM_COMMAND, MAKEWPARAM(ID_FIND_MAP, 0), 0);
         return bResult;
     }
 };
@@ -45,6 +49,7 @@ int main(int argc, char** argv)
     {
         CFilledDlg dlg;
         dlg.m_bOpenView = argc > 1 && std::string_view(argv[1]) == "--neighbourhood";
+        dlg.m_bOpenFind = argc > 1 && std::string_view(argv[1]) == "--find";
         nResult = dlg.DoModal() == IDOK ? 0 : 2;
     }
     AfxWinTerm();

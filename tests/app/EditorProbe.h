@@ -35,7 +35,7 @@ class CFindMapDlgProbe
 public:
     explicit CFindMapDlgProbe(CFindMapDlg& dlg) : m_dlg(dlg) {}
 
-    CWnd& Text() { return m_dlg.m_edText; }
+    CEdit& Text() { return m_dlg.m_edText; }
     CWnd& Count() { return m_dlg.m_stCount; }
     CListCtrl& Maps() { return m_dlg.m_lvMaps; }
 

@@ -176,6 +176,44 @@ TEST_P(FindMapTest, AWorldOpenedMeanwhileIsSearchedInstead)
     EXPECT_EQ(Probe().Maps().GetItemText(0, 1), L"Hollow Stair");
 }
 
+#ifdef _WIN32
+namespace
+{
+// The windows whose live regions changed, as a reader's event hook hears them.
+std::vector<HWND> g_liveRegionEvents;
+void CALLBACK HearLiveRegion(HWINEVENTHOOK, DWORD, HWND hWnd, LONG idObject, LONG idChild, DWORD,
+                             DWORD)
+{
+    if (idObject == OBJID_CLIENT && idChild == CHILDID_SELF)
+        g_liveRegionEvents.push_back(hWnd);
+}
+} // namespace
+
+// Readers hear the count while the focus stays in the text field, once for each new count; on
+// Linux tests/app/find_map_a11y_check.py hears it over AT-SPI.
+TEST_P(FindMapTest, ScreenReadersHearTheCountAsItChanges)
+{
+    ASSERT_TRUE(ShowsResultFor(""));
+    const HWINEVENTHOOK hHook =
+        SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                        HearLiveRegion, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hHook, nullptr);
+    g_liveRegionEvents.clear();
+    // "mil" counts as many maps as "mill" did: nothing new to say.
+    for (const char* pszText : {"mill", "mil", "mills"})
+    {
+        Probe().Text().SetWindowText(AfxUtf8ToWide(pszText).c_str());
+        ASSERT_TRUE(ShowsResultFor(pszText));
+    }
+    EXPECT_EQ(Probe().Count().GetWindowText(), L"1 map");
+    AfxPumpMessagesUntil([] { return g_liveRegionEvents.size() >= 2; }, 5000);
+    // A third, which "mil" must not have raised, would be on its way by now.
+    AfxPumpMessagesUntil([] { return g_liveRegionEvents.size() >= 3; }, 500);
+    UnhookWinEvent(hHook);
+    EXPECT_EQ(g_liveRegionEvents, std::vector<HWND>(2, Probe().Count().m_hWnd));
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(, FindMapTest,
                          testing::Values(SecondThreads::Always, SecondThreads::Never),
                          SecondThreadsName);
@@ -256,4 +294,29 @@ TEST_F(FindMapKeyboardTest, TabReachesTheListWhoseOwnKeysMoveItsOneSelection)
     AfxSimulateKeyPress(VK_RETURN);
     EXPECT_FALSE(Find()->IsOpen());
     EXPECT_EQ(m_probe.FromIndex(), 5);
+}
+
+// The field's mnemonic brings the keyboard back to it from the list, and Ctrl+F with the dialog
+// open selects its text, so that the next text is typed over the last.
+TEST_F(FindMapKeyboardTest, AltFAndCtrlFBringTheKeyboardBackToTheText)
+{
+    LoadWorld();
+    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+    AfxSimulateKeyPress('F', MOD_CONTROL);
+    ASSERT_NE(Find(), nullptr);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
+    ASSERT_TRUE(ShowsResultFor("mill"));
+
+    AfxSimulateKeyPress(VK_TAB);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Maps(); }, 5000));
+    AfxSimulateKeyPress('F', MOD_ALT);
+    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+
+    // The caret at the end of "mill", nothing selected: Ctrl+F selects it all.
+    Probe().Text().SetSel(4, 4);
+    AfxSimulateKeyPress('F', MOD_CONTROL);
+    AfxSimulateKeyPresses({{'H', 0}, {'A', 0}});
+    ASSERT_TRUE(ShowsResultFor("ha"));
+    EXPECT_EQ(Shown(), std::vector<std::int32_t>{4});
 }

@@ -137,12 +137,9 @@ TEST_P(MapSearchBothWaysTest, ACancelledSearchStopsAndSaysSo)
     EXPECT_EQ(FindMaps(index, "a", &bCancel).maps.size(), 100000u);
 }
 
-// The search scans the names side by side in blocks; whatever the lengths, where a match falls in a
-// block or how often a name holds the text, it ranks each map as the one-name match does.
-TEST_P(MapSearchBothWaysTest, RanksEveryNameAsTheOneNameMatchDoes)
+std::vector<std::string> RandomNames(std::mt19937& random, const std::string& letters)
 {
-    std::mt19937 random(25);
-    const std::string letters = "ab -\xC3\x84\xC3\xA4";
+    // Bytes, not characters: names cut in the middle of one read it as U+FFFD.
     std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
     std::uniform_int_distribution<int> length(0, 150);
     std::vector<std::string> names(3000);
@@ -152,12 +149,18 @@ TEST_P(MapSearchBothWaysTest, RanksEveryNameAsTheOneNameMatchDoes)
         for (int i = 0; i < nLength; ++i)
             strName += letters[letter(random)];
     }
+    return names;
+}
+
+void ExpectRanksOfEveryName(const std::vector<std::string>& names)
+{
     const MapSearchIndex index(static_cast<int>(names.size()), [&names](int i)
                                { return std::string_view(names[static_cast<std::size_t>(i)]); });
-    for (const std::string text : {"a", "b", " ", "ab", "aa", "a b", "ba-", "abab", "\xC3\xA4",
-                                   "\xC3\xA4"
-                                   "a",
-                                   "bbbbbbbb", "12", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+    for (const std::string text :
+         {"a", "b", " ", "ab", "aa", "a b", "ba-", "abab", "\xC3\xA4",
+          "\xC3\xA4"
+          "a",
+          "bbbbbbbb", "12", "1a", "b.", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
     {
         std::array<std::vector<std::int32_t>, 4> expected;
         for (int i = 0; i < index.size(); ++i)
@@ -175,6 +178,18 @@ TEST_P(MapSearchBothWaysTest, RanksEveryNameAsTheOneNameMatchDoes)
             all.insert(all.end(), rank.begin(), rank.end());
         const MapSearchResult result = FindMaps(index, text);
         EXPECT_EQ(result.maps, all) << "text \"" << text << '"';
+    }
+}
+
+// The search scans the names side by side in blocks; whatever the lengths, where a match falls in a
+// block or how often a name holds the text, it ranks each map as the one-name match does. The
+// second alphabet has words begin after digits' neighbours and after a dash outside ASCII.
+TEST_P(MapSearchBothWaysTest, RanksEveryNameAsTheOneNameMatchDoes)
+{
+    for (const std::string letters : {"ab -\xC3\x84\xC3\xA4", "ab1\xE2\x80\x94\xC3\xA4."})
+    {
+        std::mt19937 random(25);
+        ExpectRanksOfEveryName(RandomNames(random, letters));
     }
 }
 
