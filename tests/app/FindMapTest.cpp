@@ -71,7 +71,19 @@ protected:
     }
 };
 
-using FindMapKeyboardTest = FindMapFixture<EditorFixture<>>;
+class FindMapKeyboardTest : public FindMapFixture<EditorFixture<>>
+{
+protected:
+    // Ctrl+F on the active editor, as a user opens Find map; its text field then has the keys.
+    void OpenByCtrlF()
+    {
+        ASSERT_TRUE(AfxActivateWindow(&m_dlg));
+        AfxSimulateKeyPress('F', MOD_CONTROL);
+        ASSERT_NE(Find(), nullptr);
+        ASSERT_TRUE(
+            AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    }
+};
 } // namespace
 
 TEST(FindMapCountTest, SaysHowManyMapsMatchWithThousandsSeparated)
@@ -221,10 +233,7 @@ INSTANTIATE_TEST_SUITE_P(, FindMapTest,
 TEST_F(FindMapKeyboardTest, TypedTextArrowsEnterAndShiftEnterChooseByKeyboardAlone)
 {
     LoadWorld();
-    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
-    AfxSimulateKeyPress('F', MOD_CONTROL);
-    ASSERT_NE(Find(), nullptr);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenByCtrlF());
 
     AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
     ASSERT_TRUE(ShowsResultFor("mill"));
@@ -246,9 +255,7 @@ TEST_F(FindMapKeyboardTest, TypedTextArrowsEnterAndShiftEnterChooseByKeyboardAlo
     EXPECT_EQ(RowKeys(), (std::vector<std::pair<int, int>>{{5, 1}}));
 
     // Shift+Enter: the To map.
-    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
-    AfxSimulateKeyPress('F', MOD_CONTROL);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenByCtrlF());
     AfxSimulateKeyPresses({{'H', 0}, {'A', 0}});
     ASSERT_TRUE(ShowsResultFor("ha"));
     AfxSimulateKeyPress(VK_RETURN, MOD_SHIFT);
@@ -257,9 +264,7 @@ TEST_F(FindMapKeyboardTest, TypedTextArrowsEnterAndShiftEnterChooseByKeyboardAlo
     EXPECT_EQ(m_probe.FromIndex(), 5);
 
     // Escape: nothing changes.
-    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
-    AfxSimulateKeyPress('F', MOD_CONTROL);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenByCtrlF());
     AfxSimulateKeyPresses({{'W', 0}, {VK_DOWN, 0}});
     AfxSimulateKeyPress(VK_ESCAPE);
     EXPECT_FALSE(Find()->IsOpen());
@@ -270,10 +275,7 @@ TEST_F(FindMapKeyboardTest, TypedTextArrowsEnterAndShiftEnterChooseByKeyboardAlo
 TEST_F(FindMapKeyboardTest, TabReachesTheListWhoseOwnKeysMoveItsOneSelection)
 {
     LoadWorld();
-    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
-    AfxSimulateKeyPress('F', MOD_CONTROL);
-    ASSERT_NE(Find(), nullptr);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenByCtrlF());
     AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
     ASSERT_TRUE(ShowsResultFor("mill"));
     AfxSimulateKeyPress(VK_TAB);
@@ -301,10 +303,7 @@ TEST_F(FindMapKeyboardTest, TabReachesTheListWhoseOwnKeysMoveItsOneSelection)
 TEST_F(FindMapKeyboardTest, AltFAndCtrlFBringTheKeyboardBackToTheText)
 {
     LoadWorld();
-    ASSERT_TRUE(AfxActivateWindow(&m_dlg));
-    AfxSimulateKeyPress('F', MOD_CONTROL);
-    ASSERT_NE(Find(), nullptr);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenByCtrlF());
     AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
     ASSERT_TRUE(ShowsResultFor("mill"));
 

@@ -9,6 +9,7 @@ the combo box holds), chooses Dune in To through the list and hears the change a
 presses Add (the connection exists, so a message box opens), reads and closes the message box,
 then presses Exit; the fixture must end with status 0.
 """
+import contextlib
 import subprocess
 import sys
 import time
@@ -74,9 +75,32 @@ def press(button):
     fail("no click action on button " + button.name)
 
 
-def main():
-    fixture = subprocess.Popen([sys.argv[1]])
+@contextlib.contextmanager
+def started(arguments):
+    """The fixture started with arguments, and killed at the end if a check left it running."""
+    fixture = subprocess.Popen(arguments)
     try:
+        yield fixture
+    finally:
+        if fixture.poll() is None:
+            fixture.kill()
+            fixture.wait()
+
+
+def press_exit(fixture, dialog):
+    """Presses the editor's Exit; the fixture must then end with status 0."""
+    exit_button = [b for b in descendants(dialog)
+                   if b.getRole() == pyatspi.ROLE_PUSH_BUTTON and b.name == "Exit"]
+    if not exit_button:
+        fail("no Exit button")
+    press(exit_button[0])
+    status = fixture.wait(timeout=TIMEOUT)
+    if status != 0:
+        fail("the fixture ended with status %d" % status)
+
+
+def main():
+    with started([sys.argv[1]]) as fixture:
         app = wait_for("the fixture on the accessibility bus", lambda: find_app(fixture.pid))
         dialog = wait_for("the dialog", lambda: find(app, pyatspi.ROLE_DIALOG, "Quillmere")
                           or find(app, pyatspi.ROLE_FRAME, "Quillmere"))
@@ -155,14 +179,7 @@ def main():
         wait_for("the message box to close",
                  lambda: True if find(app, pyatspi.ROLE_ALERT) is None else None)
 
-        press(buttons["Exit"])
-        status = fixture.wait(timeout=TIMEOUT)
-        if status != 0:
-            fail("the fixture ended with status %d" % status)
-    finally:
-        if fixture.poll() is None:
-            fixture.kill()
-            fixture.wait()
+        press_exit(fixture, dialog)
     print("a11y_check: every control reads as it should")
 
 

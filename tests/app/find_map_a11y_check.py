@@ -7,12 +7,11 @@ below the text field is a polite live region, types into the field as a reader's
 hears the new count announced by the label while the field keeps the text; then presses Exit, and
 the fixture must end with status 0.
 """
-import subprocess
 import sys
 
 import pyatspi
 
-from a11y_check import TIMEOUT, descendants, fail, find, find_app, press, wait_for
+from a11y_check import fail, find, find_app, press_exit, started, wait_for
 
 
 def attributes(node):
@@ -20,8 +19,7 @@ def attributes(node):
 
 
 def main():
-    fixture = subprocess.Popen([sys.argv[1], "--find"])
-    try:
+    with started([sys.argv[1], "--find"]) as fixture:
         app = wait_for("the fixture on the accessibility bus", lambda: find_app(fixture.pid))
         dialog = wait_for("Find map", lambda: find(app, pyatspi.ROLE_DIALOG, "Find map")
                           or find(app, pyatspi.ROLE_FRAME, "Find map"))
@@ -50,18 +48,7 @@ def main():
 
         main_dialog = find(app, pyatspi.ROLE_DIALOG, "Quillmere") or find(app, pyatspi.ROLE_FRAME,
                                                                           "Quillmere")
-        exit_button = [b for b in descendants(main_dialog)
-                       if b.getRole() == pyatspi.ROLE_PUSH_BUTTON and b.name == "Exit"]
-        if not exit_button:
-            fail("no Exit button")
-        press(exit_button[0])
-        status = fixture.wait(timeout=TIMEOUT)
-        if status != 0:
-            fail("the fixture ended with status %d" % status)
-    finally:
-        if fixture.poll() is None:
-            fixture.kill()
-            fixture.wait()
+        press_exit(fixture, main_dialog)
     print("find_map_a11y_check: the count of matches is announced as it changes")
 
 

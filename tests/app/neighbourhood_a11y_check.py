@@ -13,7 +13,7 @@ import sys
 
 import pyatspi
 
-from a11y_check import TIMEOUT, descendants, fail, find, find_app, press, wait_for
+from a11y_check import TIMEOUT, fail, find, find_app, press_exit, started, wait_for
 
 
 def focused_child(view):
@@ -25,8 +25,7 @@ def focused_child(view):
 
 
 def main():
-    fixture = subprocess.Popen([sys.argv[1], "--neighbourhood"])
-    try:
+    with started([sys.argv[1], "--neighbourhood"]) as fixture:
         app = wait_for("the fixture on the accessibility bus", lambda: find_app(fixture.pid))
         view = wait_for("the view", lambda: find(app, pyatspi.ROLE_PANEL, "Neighbourhood of Birch"))
         heard = []
@@ -72,18 +71,7 @@ def main():
         if now is None or now.name != spoken:
             fail("the view's focused map reads %r" % (now and now.name))
 
-        exit_button = [b for b in descendants(dialog)
-                       if b.getRole() == pyatspi.ROLE_PUSH_BUTTON and b.name == "Exit"]
-        if not exit_button:
-            fail("no Exit button")
-        press(exit_button[0])
-        status = fixture.wait(timeout=TIMEOUT)
-        if status != 0:
-            fail("the fixture ended with status %d" % status)
-    finally:
-        if fixture.poll() is None:
-            fixture.kill()
-            fixture.wait()
+        press_exit(fixture, dialog)
     print("neighbourhood_a11y_check: the view and its focused map read as they should")
 
 
