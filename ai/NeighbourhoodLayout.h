@@ -95,6 +95,11 @@ private:
     {
         m_Marks[static_cast<std::size_t>(nMap)] = (m_nStamp << STATE_BITS) | nState;
     }
+    // Asks for a map's mark ahead of its use: a hub's neighbours are all over the table.
+    void PrefetchMark(int nMap) const
+    {
+        __builtin_prefetch(m_Marks.data() + static_cast<std::size_t>(nMap), 1);
+    }
     // A parent's maps of the next ring: how many, the preferred ones in the order met, and the
     // lowest indices of the others, as many as could be drawn, kept as a max-heap.
     struct Candidates
