@@ -96,24 +96,6 @@ MapSearchIndex::MapSearchIndex(int nMaps, const std::function<std::string_view(i
     }
 }
 
-int MapSearchIndex::MapAt(std::size_t nAt, int nFrom) const
-{
-    // Matches come in order, mostly a few names apart: gallop from the last one, then halve.
-    const auto it = m_Starts.begin() + nFrom;
-    std::size_t nStep = 1;
-    auto hi = it;
-    while (hi + static_cast<std::ptrdiff_t>(nStep) < m_Starts.end() - 1 &&
-           *(hi + static_cast<std::ptrdiff_t>(nStep)) <= nAt)
-    {
-        hi += static_cast<std::ptrdiff_t>(nStep);
-        nStep *= 2;
-    }
-    const auto last = std::min(hi + static_cast<std::ptrdiff_t>(nStep) + 1, m_Starts.end() - 1);
-    return static_cast<int>(std::upper_bound(hi, last, static_cast<std::uint32_t>(nAt)) -
-                            m_Starts.begin()) -
-           1;
-}
-
 namespace
 {
 // The rank of a name whose first match of the text starts at byte nAt.

@@ -41,8 +41,6 @@ public:
     std::string_view Text() const { return m_Text; }
     // Where the folded name of a map ends in Text().
     std::size_t End(int nMap) const { return m_Starts[static_cast<std::size_t>(nMap) + 1] - 1; }
-    // The map whose name holds byte nAt of Text(), looked for from map nFrom on.
-    int MapAt(std::size_t nAt, int nFrom) const;
 
 private:
     std::string m_Text;
