@@ -565,6 +565,20 @@ AtkStateSet* ListCellRefStateSet(AtkObject* pObject)
     return pStates;
 }
 
+// A part of a window, given in its client coordinates, where a reader asks for it: on the screen
+// or in the top-level window.
+void SetExtents(wxWindow* pWindow, const wxRect& rect, AtkCoordType coords, gint* px, gint* py,
+                gint* pcx, gint* pcy)
+{
+    wxPoint at = pWindow->ClientToScreen(rect.GetTopLeft());
+    if (coords == ATK_XY_WINDOW)
+        at -= wxGetTopLevelParent(pWindow)->GetScreenPosition();
+    *px = at.x;
+    *py = at.y;
+    *pcx = rect.width;
+    *pcy = rect.height;
+}
+
 // Where the cell is drawn, so that a reader can show it or click it; nothing while out of view.
 void ListCellGetExtents(AtkComponent* pComponent, gint* px, gint* py, gint* pcx, gint* pcy,
                         AtkCoordType coords)
@@ -577,13 +591,7 @@ void ListCellGetExtents(AtkComponent* pComponent, gint* px, gint* py, gint* pcx,
     const wxRect rect = pCell->pList->CellRect(pCell->nRow, pCell->nCol);
     if (rect.IsEmpty())
         return;
-    wxPoint at = pCell->pList->ClientToScreen(rect.GetTopLeft());
-    if (coords == ATK_XY_WINDOW)
-        at -= wxGetTopLevelParent(pCell->pList)->GetScreenPosition();
-    *px = at.x;
-    *py = at.y;
-    *pcx = rect.width;
-    *pcy = rect.height;
+    SetExtents(pCell->pList, rect, coords, px, py, pcx, pcy);
 }
 
 void ListCellComponentInit(gpointer pInterface, gpointer)
@@ -879,13 +887,10 @@ void PicturePartGetExtents(AtkComponent* pComponent, gint* px, gint* py, gint* p
     *px = *py = *pcx = *pcy = 0;
     if (pPart->pWindow == nullptr)
         return;
-    wxPoint at = pPart->pWindow->ClientToScreen(wxPoint(pPart->rect.left, pPart->rect.top));
-    if (coords == ATK_XY_WINDOW)
-        at -= wxGetTopLevelParent(pPart->pWindow)->GetScreenPosition();
-    *px = at.x;
-    *py = at.y;
-    *pcx = pPart->rect.right - pPart->rect.left;
-    *pcy = pPart->rect.bottom - pPart->rect.top;
+    SetExtents(pPart->pWindow,
+               wxRect(wxPoint(pPart->rect.left, pPart->rect.top),
+                      wxPoint(pPart->rect.right - 1, pPart->rect.bottom - 1)),
+               coords, px, py, pcx, pcy);
 }
 
 void PicturePartComponentInit(gpointer pInterface, gpointer)

@@ -83,6 +83,15 @@ protected:
         ASSERT_TRUE(
             AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
     }
+    // "mill" typed into the field, then Tab: the list of its matches has the keys.
+    void TypeMillThenTab()
+    {
+        AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
+        ASSERT_TRUE(ShowsResultFor("mill"));
+        AfxSimulateKeyPress(VK_TAB);
+        ASSERT_TRUE(
+            AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Maps(); }, 5000));
+    }
 };
 } // namespace
 
@@ -276,10 +285,7 @@ TEST_F(FindMapKeyboardTest, TabReachesTheListWhoseOwnKeysMoveItsOneSelection)
 {
     LoadWorld();
     ASSERT_NO_FATAL_FAILURE(OpenByCtrlF());
-    AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
-    ASSERT_TRUE(ShowsResultFor("mill"));
-    AfxSimulateKeyPress(VK_TAB);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Maps(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(TypeMillThenTab());
 
     const std::pair<UINT, int> steps[] = {
         {VK_END, 3}, {VK_HOME, 0},  {VK_DOWN, 1}, {VK_NEXT, 3},
@@ -304,11 +310,7 @@ TEST_F(FindMapKeyboardTest, AltFAndCtrlFBringTheKeyboardBackToTheText)
 {
     LoadWorld();
     ASSERT_NO_FATAL_FAILURE(OpenByCtrlF());
-    AfxSimulateKeyPresses({{'M', 0}, {'I', 0}, {'L', 0}, {'L', 0}});
-    ASSERT_TRUE(ShowsResultFor("mill"));
-
-    AfxSimulateKeyPress(VK_TAB);
-    ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Maps(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(TypeMillThenTab());
     AfxSimulateKeyPress('F', MOD_ALT);
     ASSERT_TRUE(AfxPumpMessagesUntil([&] { return CWnd::GetFocus() == &Probe().Text(); }, 5000));
 
